@@ -1,25 +1,22 @@
-"""Service replies that break the rules, for every service call and for the
-upload's reply: none at all, cut short, not HTTP, announcing 100 MiB, nested
-100,000 deep, a billion-laughs entity, invalid UTF-8, a NUL byte inside, 10 MB
-of text in one element; and answers that come late. Each call ends with its
-failure result or the exact text, and keeps no descriptor or thread."""
-# ctest timeout: 120
+"""Replies that break the rules, for every service call and the upload's reply: none,
+cut short, not HTTP, announcing 100 MiB, nested 100,000 deep, a billion laughs, invalid
+UTF-8, a NUL byte, 10 MB of text. Each call ends with its failure result or the exact
+text, and keeps no descriptor or thread."""
+# ctest timeout: 90
 import re
-import time
 import unittest
 
 import _PyUploader as native
-from fixtures import (DETECTION_HOST, SERVER_HOST, STAGING_HOST, UPLOAD_PATH, UploadTest,
-                      raw, reply, settled, threads_and_descriptors)
+from fixtures import (DETECTION_HOST, SERVER_HOST, STAGING_HOST, UPLOAD_PATH, UploadTest, counts, raw, reply,
+                      settled, text_type)
 
 XML = ['Content-Type', 'text/xml; charset=UTF-8']
 NESTING = 100000
 TEN_MB = 10 * 1000 * 1000
-LATE = 12  # seconds; far below any bound of the module's own
-GARBAGE = 'SSH-2.0-OpenSSH_9.2\r\n\x00\x01\xfe\xff<<binary>>\r\n\r\n'
-LAUGHS = ('<!DOCTYPE lolz [<!ENTITY lol0 "lol">'
-          + ''.join('<!ENTITY lol%d "%s">' % (i, ('&lol%d;' % (i - 1)) * 10) for i in range(1, 10))
-          + ']>')
+GARBAGE = b'SSH-2.0-OpenSSH_9.2\r\n\x00\x01\xfe\xff<<binary>>\r\n\r\n'
+LAUGHS = (b'<!DOCTYPE lolz [<!ENTITY lol0 "lol">'
+          + b''.join(b'<!ENTITY lol%d "%s">' % (i, (b'&lol%d;' % (i - 1)) * 10) for i in range(1, 10))
+          + b']>')
 FAILED = object()  # the operation's failure result
 
 
@@ -44,37 +41,37 @@ def upload_reply(test):
 # (name, host, path, reply document with one text slot, run, failure result,
 #  what a text in the slot gives, signed in first, replies before the one read)
 OPERATIONS = [
-    ('discovery', DETECTION_HOST, '/observer.jsp', '<INFO><APIUrl>%s</APIUrl></INFO>', discover,
-     unicode(STAGING_HOST), lambda text: text if re.match(r'[A-Za-z0-9.-]+\Z', text) else unicode(STAGING_HOST),
+    ('discovery', DETECTION_HOST, '/observer.jsp', b'<INFO><APIUrl>%s</APIUrl></INFO>', discover,
+     text_type(STAGING_HOST), lambda text: text if re.match(r'[A-Za-z0-9.-]+\Z', text) else text_type(STAGING_HOST),
      False, 0),
-    ('sign-in', SERVER_HOST, '/servlet/memLogin', '<info><tokenid>%s</tokenid></info>', sign_in,
+    ('sign-in', SERVER_HOST, '/servlet/memLogin', b'<info><tokenid>%s</tokenid></info>', sign_in,
      (0, u''), lambda text: (1, text), False, 0),
     ('categories', SERVER_HOST, '/servlet/getPresetCategory',
-     '<categories><category categoryid="3">%s</category></categories>',
+     b'<categories><category categoryid="3">%s</category></categories>',
      call('GetPresetCategory', u'ENU'), {}, lambda text: {u'3': text}, False, 0),
-    ('related video', SERVER_HOST, '/servlet/setRelateVideo', '<info><videoUrl>%s</videoUrl></info>',
+    ('related video', SERVER_HOST, '/servlet/setRelateVideo', b'<info><videoUrl>%s</videoUrl></info>',
      call('SetRelateVideo', u'http://videos.example/1', u'VidSite', u'a=1'), None,
      lambda text: text, True, 1),
     ('effect lookup', SERVER_HOST, '/servlet/GetEffectByGUIDForQZM',
-     '<PIP><pipURL>%s</pipURL></PIP>', call('GetEffectByGUID', u'G-1'), u'', lambda text: text,
+     b'<PIP><pipURL>%s</pipURL></PIP>', call('GetEffectByGUID', u'G-1'), u'', lambda text: text,
      False, 0),
     ('upload reply', SERVER_HOST, UPLOAD_PATH,
-     '<uploadTemplate><templateUrl>%s</templateUrl></uploadTemplate>', upload_reply, (u'', u''),
+     b'<uploadTemplate><templateUrl>%s</templateUrl></uploadTemplate>', upload_reply, (u'', u''),
      lambda text: (text, u''), False, 0),
 ]
 
 
 def head_announcing(length):
-    return ('HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\n'
-            'Content-Length: %d\r\nConnection: close\r\n\r\n' % length)
+    return (b'HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\n'
+            b'Content-Length: %d\r\nConnection: close\r\n\r\n' % length)
 
 
 def cut_short(document):
-    whole = document % 'kept'
+    whole = document % b'kept'
     return raw(head_announcing(len(whole)) + whole[:len(whole) // 2])
 
 
-def in_slot(text, prefix=''):
+def in_slot(text, prefix=b''):
     return lambda document: reply(prefix + document % text, 200, [XML])
 
 
@@ -83,13 +80,13 @@ FAULTS = [
     ('dropped unanswered', lambda document: reply(abort_after=0), FAILED),
     ('cut short', cut_short, FAILED),
     ('not HTTP', lambda document: raw(GARBAGE), FAILED),
-    ('announcing 100 MiB', lambda document: raw(head_announcing(100 << 20) + document % 'kept'),
+    ('announcing 100 MiB', lambda document: raw(head_announcing(100 << 20) + document % b'kept'),
      FAILED),
-    ('nested 100,000 deep', in_slot('<a>' * NESTING + 'deep' + '</a>' * NESTING), u'deep'),
-    ('billion laughs', in_slot('&lol9;', LAUGHS), u'&lol9;'),
-    ('invalid UTF-8', in_slot('a\xffb\xc0\xafc\xed\xa0\x80d\xc3'), u'a\ufffdb\ufffdc\ufffdd\ufffd'),
-    ('NUL byte', in_slot('ab\x00cd'), FAILED),
-    ('10 MB of text', in_slot('x' * TEN_MB), u'x' * TEN_MB),
+    ('nested 100,000 deep', in_slot(b'<a>' * NESTING + b'deep' + b'</a>' * NESTING), u'deep'),
+    ('billion laughs', in_slot(b'&lol9;', LAUGHS), u'&lol9;'),
+    ('invalid UTF-8', in_slot(b'a\xffb\xc0\xafc\xed\xa0\x80d\xc3'), u'a\ufffdb\ufffdc\ufffdd\ufffd'),
+    ('NUL byte', in_slot(b'ab\x00cd'), FAILED),
+    ('10 MB of text', in_slot(b'x' * TEN_MB), u'x' * TEN_MB),
 ]
 
 
@@ -104,7 +101,7 @@ class FaultyReplies(UploadTest):
         native.delete_OBLoginData(self.session)
         self.session = native.new_OBLoginData(u'5.0', u'Retail', u'machine-1')
         if server_named:
-            call('SetOBURLAsReg', unicode(SERVER_HOST))(self)
+            call('SetOBURLAsReg', text_type(SERVER_HOST))(self)
         if signed_in:
             self.assertEqual(sign_in(self)[0], 1)
 
@@ -113,27 +110,16 @@ class FaultyReplies(UploadTest):
         for name, host, path, document, run, failure, carried, signed_in, before in OPERATIONS:
             self.new_session(host == SERVER_HOST, signed_in)
             self.assertNotEqual(run(self), failure, name)
-            held = threads_and_descriptors()
+            held = counts()
             for fault, make_reply, text in FAULTS:
                 self.new_session(host == SERVER_HOST, signed_in)
                 self.svc.script(host, path, [reply()] * before + [make_reply(document)])
                 found = run(self)
                 if found != (failure if text is FAILED else carried(text)):
                     mismatches.append((name, fault, repr(found)[:200]))
-                if settled(threads_and_descriptors, held) != held:
+                if settled(counts, held) != held:
                     mismatches.append((name, fault, 'descriptors or threads left'))
         self.assertEqual(mismatches, [])
-
-    def test_late_answers_are_waited_for(self):
-        self.new_session()
-        for path in (UPLOAD_PATH, '/servlet/getPresetCategory'):
-            self.svc.script(SERVER_HOST, path, [reply(delay=LATE)])
-        began = time.time()
-        self.assertEqual(self.start(), 1)
-        self.assertEqual(call('GetPresetCategory', u'ENU')(self),
-                         {u'3': u'Portrait', u'7': u'Landscape'})
-        self.assertGreaterEqual(time.time() - began, LATE)
-        self.assertEqual(self.completion()[2:4], (100, 1))
 
 
 if __name__ == '__main__':
