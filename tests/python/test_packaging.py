@@ -48,8 +48,8 @@ def copy_of_checkout(folder):
 
 
 def tree(folder):
-    return sorted(os.path.relpath(os.path.join(where, name), folder)
-                  for where, folders, files in os.walk(folder) for name in folders + files)
+    return set(os.path.relpath(os.path.join(where, name), folder)
+               for where, folders, files in os.walk(folder) for name in folders + files)
 
 
 class Packaging(unittest.TestCase):
@@ -76,7 +76,7 @@ class Packaging(unittest.TestCase):
         self.assertEqual(run([python, '-m', 'mypy', '--strict', '--cache-dir', os.path.join(self.root, 'mypy'),
                               'typed_tour.py'], self.elsewhere), 'Success: no issues found in 1 source file\n')
         run(pip + ['uninstall', '-y', 'PyUploader'], self.elsewhere)
-        self.assertEqual(tree(self.venv), before)
+        self.assertEqual(tree(self.venv) ^ before, set())
 
     def test_a_wheel_for_this_interpreter_holds_the_modules_the_stubs_and_the_metadata_only(self):
         dist = os.path.join(self.root, 'dist')
