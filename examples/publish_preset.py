@@ -20,26 +20,38 @@ import zlib
 
 from PyUploader import OBLoginData, PyPresetUploader
 
+MYPY = False  # True to mypy: these imports serve only the type comments
+if MYPY:
+    from typing import IO, Any, Callable, List, Optional, Tuple, Union
+    from PyUploader import Images
+
 VERSION = u"5.0"
 VERSION_TYPE = u"Retail"
 MACHINE_ID = u"7f3c2a10-demo-0000-0000-000000000001"
 BAR_WIDTH = 40
-TEXT = type(u"")
 
 
 def argument_text(value):
+    # type: (str) -> str
     """A command-line argument as text: 2.7 gives bytes, Python 3 text already."""
-    return value if isinstance(value, TEXT) else value.decode("utf-8")
+    if sys.version_info[0] == 2:
+        return value.decode("utf-8")
+    return value
 
 
 def output_text(text):
+    # type: (str) -> str
     """Text for an output stream: 2.7's take UTF-8 bytes, Python 3's take text."""
-    return text if str is TEXT else text.encode("utf-8")
+    if sys.version_info[0] == 2:
+        return text.encode("utf-8")
+    return text
 
 
 def png_bytes(width, height):
+    # type: (int, int) -> bytes
     """A valid RGB PNG of noise: stored uncompressed, so its size is predictable."""
     def chunk(kind, data):
+        # type: (bytes, bytes) -> bytes
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
     rows = b"".join(b"\x00" + os.urandom(width * 3) for _ in range(height))
@@ -49,6 +61,7 @@ def png_bytes(width, height):
 
 
 def make_preset(folder, preset_mb):
+    # type: (str, int) -> Tuple[str, Images]
     """Writes a preset file and twelve images; returns their paths."""
     preset = os.path.join(folder, u"Golden hour.preset")
     with open(preset, "wb") as f:
@@ -56,21 +69,26 @@ def make_preset(folder, preset_mb):
                 b'  <exposure>0.35</exposure><contrast>12</contrast><warmth>18</warmth>\n'
                 b'</preset>\n')
         f.write(b"\n" * (preset_mb * 1024 * 1024))
-    images = []
-    for number in range(1, 13):
+
+    def image(number):
+        # type: (int) -> str
         path = os.path.join(folder, u"preview_%02d.png" % number)
         with open(path, "wb") as f:
             f.write(png_bytes(320, 320))
-        images.append(path)
-    return preset, images
+        return path
+    # Each by name: the uploader's type counts them.
+    return preset, (image(1), image(2), image(3), image(4), image(5), image(6),
+                    image(7), image(8), image(9), image(10), image(11), image(12))
 
 
 def bar_text(percent, status):
+    # type: (int, str) -> str
     filled = BAR_WIDTH * max(0, min(percent, 100)) // 100
     return "[%s%s] %3d%%  %s" % ("#" * filled, "." * (BAR_WIDTH - filled), percent, status)
 
 
 def time_left(half_seconds_left):
+    # type: (int) -> str
     return "about %ds left for this file" % ((half_seconds_left + 1) // 2)
 
 
@@ -81,25 +99,30 @@ class TerminalBar(object):
     CLEAR_TO_END = "\x1b[K"
 
     def __init__(self, out):
+        # type: (IO[str]) -> None
         self.out = out
-        self.percent = None
+        self.percent = None  # type: Optional[int]
         self.cancelling = False
 
     def progress(self, percent, half_seconds_left):
+        # type: (int, int) -> None
         self.percent = percent
         self.draw(time_left(half_seconds_left))
 
     def cancel(self):
+        # type: () -> None
         self.cancelling = True
-        self.draw(None)
+        self.draw("Cancelling...")
 
     def draw(self, status):
+        # type: (str) -> None
         if self.cancelling:
             status = "Cancelling..."
         self.out.write("\r" + bar_text(self.percent or 0, status) + self.CLEAR_TO_END)
         self.out.flush()
 
     def outcome(self, line):
+        # type: (str) -> None
         if self.percent is not None:
             self.out.write("\n")
         self.out.write(line + "\n")
@@ -110,22 +133,27 @@ class LogLines(object):
     """For a log or a pipe: a line each time the upload enters the next tenth."""
 
     def __init__(self, out):
+        # type: (IO[str]) -> None
         self.out = out
-        self.tenth = None
+        self.tenth = None  # type: Optional[int]
 
     def progress(self, percent, half_seconds_left):
+        # type: (int, int) -> None
         tenth = max(0, min(percent, 100)) // 10
         if self.tenth is None or tenth > self.tenth:
             self.tenth = tenth
             self.line(bar_text(percent, time_left(half_seconds_left)))
 
     def cancel(self):
+        # type: () -> None
         self.line("Cancelling...")
 
     def outcome(self, line):
+        # type: (str) -> None
         self.line(line)
 
     def line(self, text):
+        # type: (str) -> None
         self.out.write(text + "\n")
         self.out.flush()
 
@@ -134,6 +162,7 @@ class ProgressReport(object):
     """Receives the uploader's reports on this (the main) thread."""
 
     def __init__(self, display):
+        # type: (Union[TerminalBar, LogLines]) -> None
         self.display = display
         self.done = False
         self.success = False
@@ -141,6 +170,7 @@ class ProgressReport(object):
         self.error = u""
 
     def __call__(self, kind, event, percent, *rest):
+        # type: (str, str, int, *Any) -> None
         if event == u"ProgressChanged":
             self.display.progress(percent, rest[0])
         elif event == u"UploadComplete":
@@ -151,6 +181,7 @@ class ProgressReport(object):
 
 
 def sign_in(args):
+    # type: (argparse.Namespace) -> OBLoginData
     session = OBLoginData(VERSION, VERSION_TYPE, MACHINE_ID)
     if not session.LoginOrbishare(argument_text(args.account), argument_text(args.password)):
         sys.exit("Sign-in failed: check the account and the service.")
@@ -159,6 +190,7 @@ def sign_in(args):
 
 
 def choose_category(session):
+    # type: (OBLoginData) -> str
     categories = session.GetPresetCategory(u"ENU") or {}
     # Numeric ids in number order before the others, as 2.7 orders int and text.
     for category_id in sorted(categories, key=lambda k: (0, int(k)) if k.isdigit() else (1, k)):
@@ -167,12 +199,13 @@ def choose_category(session):
 
 
 def wait_for(report, uploader):
+    # type: (ProgressReport, PyPresetUploader) -> bool
     """Runs Python on the main thread until the completion report has arrived;
     returns whether a cancel was asked for.
 
     Ctrl-C only notes the wish to cancel: an interrupt raised anywhere else, in
     the middle of a report for instance, could lose the completion."""
-    interrupts = []
+    interrupts = []  # type: List[int]
     previous = signal.signal(signal.SIGINT, lambda number, frame: interrupts.append(number))
     try:
         cancelled = False
@@ -188,6 +221,7 @@ def wait_for(report, uploader):
 
 
 def outcome_line(report, cancelled):
+    # type: (ProgressReport, bool) -> str
     """What became of the upload. The completion report tells success and the
     service's error text; a failure without one, after Ctrl-C, is the cancel."""
     if report.success:
@@ -200,7 +234,8 @@ def outcome_line(report, cancelled):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    # type: () -> int
+    parser = argparse.ArgumentParser(description=str(__doc__).splitlines()[0])
     parser.add_argument("--account", default="demo@example.org")
     parser.add_argument("--password", default="s3cret & more")
     parser.add_argument("--preset-mb", type=int, default=64,
@@ -214,7 +249,7 @@ def main():
         preset, images = make_preset(folder, args.preset_mb)
         uploader = PyPresetUploader(session.GetServerUrl(), session.GetLoginTokenID(),
                                     VERSION, VERSION_TYPE, MACHINE_ID)
-        display = TerminalBar(sys.stdout) if sys.stdout.isatty() else LogLines(sys.stdout)
+        display = TerminalBar(sys.stdout) if sys.stdout.isatty() else LogLines(sys.stdout)  # type: Union[TerminalBar, LogLines]
         report = ProgressReport(display)
         uploader.SetCallback(report)
         if not uploader.StartUpload(preset, images, u"golden-hour", u"Golden hour",
