@@ -66,3 +66,14 @@ python_build_dirs() {
     echo "$top/build-py3"
   fi
 }
+
+# The Debian packages the packaging suite (pip, wheels, stubs) needs whose modules
+# the interpreter cannot import, separated by blanks; nothing when it has them all.
+packaging_packages_missing() {
+  local python=$1 pair missing=()
+  for pair in ensurepip:python3-venv setuptools:python3-setuptools wheel:python3-wheel \
+    build:python3-build mypy:python3-mypy; do
+    "$python" -c "import ${pair%%:*}" 2>/dev/null || missing+=("${pair#*:}")
+  done
+  echo "${missing[*]}"
+}
