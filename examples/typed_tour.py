@@ -60,7 +60,7 @@ def record_with_category_tag(session: OBLoginData, record: infoEffectURL, catego
     tag = record.strTag
     session.GetCategroyName(categoryId, tag)
     copy = infoEffectURL(record.strEffect, record.strTag, record.strURL)
-    copy.strEffect, copy.strTag, copy.strURL = record.strEffect, tag, record.strURL
+    copy.strTag = tag
     return copy
 
 
