@@ -114,7 +114,8 @@ class Uploads(UploadTest):
     def test_dripped_and_unaccepted_exchanges_are_given_up_after_30_seconds_and_a_late_answer_waited_for(self):
         # All at once, so that the limit is waited out once; a silent wait shorter than the
         # limit is no failure.
-        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(drip=2), reply(delay=LATE)])
+        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(drip=2), reply(delay=LATE),
+                                                   reply(u'<uploadTemplate/>' * 9, pieces=[9], pause=99)])
         self.svc.script(SERVER_HOST, '/servlet/getPresetCategory', [reply(drip=2)])
         sessions = dict((name, session_on(host)) for name, host in (
             ('sign-in', UNANSWERED_HOST), ('categories', SERVER_HOST)))
@@ -130,17 +131,24 @@ class Uploads(UploadTest):
                                                           u'member', u'secret'))
         late, late_reports = self.new_uploader(), Reports()
         late.SetCallback(late_reports)
+        stalled, stalled_reports = self.new_uploader(), Reports()  # its reply's body stalls after a head of 200
+        stalled.SetCallback(stalled_reports)
         with never_accepting(TLS_PORT):
             signing_in.start()
             self.assertEqual(self.start(), 1)
             wait_until(lambda: [u for u in self.uploads() if u.complete], 10, 'the whole body')
             self.assertEqual(self.start(late), 1)
+            wait_until(lambda: len(self.uploads(False)) == 2, 10, 'the late upload')
+            self.assertEqual(self.start(stalled), 1)
             began = time.time()  # of the categories and the upload's reply
             timed('categories', native.OBLoginData_GetPresetCategory, u'ENU')
             results['upload'] = self.completion(timeout=EXCHANGE_LIMIT + LIMIT_SLACK)[2:4]
             took['upload'] = time.time() - began
             signing_in.join(EXCHANGE_LIMIT + LIMIT_SLACK)
         self.assertEqual(self.completion(late_reports, timeout=LIMIT_SLACK)[2:4], (100, 1))
+        self.assertEqual(self.completion(stalled_reports, timeout=LIMIT_SLACK)[2:], (100, 0, u'', u''))
+        self.assertEqual(self.trace(u'')[4:].count(  # after the sessions' version lines
+            u'[PyPresetUploader]Upload OB fail: no whole reply within 30 s of the last body byte.'), 2)
         self.assertEqual(results, {'categories': {}, 'upload': (100, 0), 'sign-in': 0})
         self.assertEqual([name for name, seconds in took.items()
                           if not EXCHANGE_LIMIT - 1 < seconds < EXCHANGE_LIMIT + LIMIT_SLACK], [], took)
