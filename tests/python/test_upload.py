@@ -153,8 +153,11 @@ class Answers(UploadTest):
             self.assertEqual((upload.complete, upload.upload.files[-1].name), (False, 'PIPimg_7'))
 
     def test_a_callable_that_raises_has_each_error_printed_and_still_gets_every_report(self):
+        # Even SystemExit and KeyboardInterrupt: the host is not ended on the spot.
+        errors = (ZeroDivisionError, SystemExit, KeyboardInterrupt)
+
         def fail(reports, report):
-            raise ZeroDivisionError('report %d' % len(reports.items))
+            raise errors[len(reports.items) % 3]('report %d' % len(reports.items))
         self.reports.then = fail
         stderr, sys.stderr = sys.stderr, io.BytesIO() if PY2 else io.StringIO()
         try:
@@ -163,7 +166,8 @@ class Answers(UploadTest):
         finally:
             printed, sys.stderr = sys.stderr.getvalue(), stderr
         self.assertEqual(self.reports.completions()[0][3:], (1, FIRST_URL, u''))
-        self.assertEqual(printed.count('ZeroDivisionError: report'), len(self.reports.items))
+        self.assertEqual(sum(printed.count('%s: report' % error.__name__) for error in errors), len(self.reports.items))
+        self.assertGreater(len(self.reports.items), 3)
 
 
 class Stopping(UploadTest):
