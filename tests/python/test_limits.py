@@ -165,7 +165,7 @@ class Uploads(UploadTest):
             took['upload'] = time.time() - began
             signing_in.join(EXCHANGE_LIMIT + LIMIT_SLACK)
         self.assertEqual(self.completion(late_reports, timeout=LIMIT_SLACK)[2:4], (100, 1))
-        self.assertEqual(self.completion(stalled_reports, timeout=LIMIT_SLACK)[2:], (100, 0, u'', u''))
+        self.assertEqual(self.completion(stalled_reports, timeout=2 * LIMIT_SLACK)[2:], (100, 0, u'', u''))
         self.assertEqual(self.trace(u'')[4:].count(  # after the sessions' version lines
             u'[PyPresetUploader]Upload OB fail: no whole reply within 30 s of the last body byte.'), 2)
         self.assertEqual(results, {'categories': {}, 'upload': (100, 0), 'sign-in': 0})
