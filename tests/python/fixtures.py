@@ -248,6 +248,13 @@ class SessionTest(Test):
     def call(self, operation, *args):
         return getattr(native, 'OBLoginData_' + operation)(self.session, *args)
 
+    def opened_links(self):
+        """The lines the browser has written whole so far: it may be in the middle of one."""
+        if not os.path.exists(self.browser + '.links'):
+            return []
+        with open(self.browser + '.links') as written:
+            return written.read().split('\n')[:-1]
+
     def sent(self, path, host=SERVER_HOST):
         return self.svc.requests(host=host, path=path)
 

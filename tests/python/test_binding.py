@@ -140,6 +140,7 @@ class Arguments(Objects):
     def test_every_wrong_value_in_every_position_is_refused_with_its_exact_text(self):
         self.assertEqual(sorted(SIGNATURES), sorted(n for n, f in vars(native).items() if callable(f)))
         handle = native.OBLoginData_m_hInternet_get(self.session)
+        handle.disown()  # a handle has no destructor: an owned one reports itself leaked
         pointers = {'CString': self.text, 'OBLoginData': self.session, 'HINTERNET': handle,
                     'infoEffectURL': self.record, 'PyPresetUploader': self.uploader}
         values = dict(PLAIN_VALUES, **dict((n, lambda p=p: p) for n, p in pointers.items()))
@@ -237,8 +238,14 @@ class Arguments(Objects):
 
 # Run in a fresh interpreter per import order: registered classes and the ring
 # belong to the process. The output is the evidence.
+# The module writes its leak line straight to the descriptor: the child flushes
+# each line, so that the two stay in order also where stdout is buffered.
 SCENARIO = '''from __future__ import print_function
 import sys
+_print = print
+def print(*values):
+    _print(*values)
+    sys.stdout.flush()
 %s
 print(sorted(n for n in dir(sys.modules['swig_runtime_data3']) if not n.startswith('__')))
 text = peer.new_CString(u'peer made')

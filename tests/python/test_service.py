@@ -109,6 +109,8 @@ class Discovery(SessionTest):
         # Answered, the probe closes its handles itself; silent, the waiting thread
         # closes them: neither may close a foreign value written from Python meanwhile.
         cells = dict((m, self.call(m + '_get')) for m in ('m_hInternet', 'm_hConnect'))
+        for handle in cells.values():
+            handle.disown()  # no destructor: an owned one reports itself leaked
         stop = threading.Event()
 
         def overwrite():
@@ -183,9 +185,7 @@ class SignIn(SessionTest):
         self.login(ACCOUNT, PASSWORD, xml_reply(SIGNED_IN), xml_reply(info_xml(
             'info', firstloginUrl=first_login, tokenid=u'T-5econd', username='Bo')))
         self.assertEqual(self.login(), 0)
-        wait_until(lambda: os.path.exists(self.browser + '.links'), 10.0, 'opened link')
-        with open(self.browser + '.links') as opened:
-            self.assertEqual(opened.read().splitlines(), [first_login])
+        self.assertEqual(wait_until(self.opened_links, 10.0, 'opened link'), [first_login])
         self.assertEqual(self.state(), (TOKEN, u'Bo'))
 
     def test_replies_without_a_token_sign_nobody_in(self):
