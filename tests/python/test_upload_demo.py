@@ -11,6 +11,7 @@ import time
 import unittest
 
 from fixtures import SERVER_HOST, UPLOAD_PATH, RefService, reply
+from publish_preset import TimeLeft
 
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'publish_preset.py')
 NO_HANG = 30.0  # seconds, well within the ctest bound
@@ -57,6 +58,21 @@ class Demo(object):
         return os.waitpid(self.pid, 0)[1] >> 8
 
 
+class WholeUploadTimeLeft(unittest.TestCase):
+
+    def test_nothing_before_the_first_percent_then_steady_at_a_steady_rate_and_done_at_the_end(self):
+        now = [100.0]
+        time_left = TimeLeft(lambda: now[0])
+        shown = []
+        # (seconds since the start, percent): 1 % a second, two reports in each percent
+        for seconds, percent in [(0.5, 0), (1.0, 1), (1.5, 1), (2.0, 2), (50.0, 50), (50.5, 50),
+                                 (99.0, 99), (100.0, 100)]:
+            now[0] = 100.0 + seconds
+            shown.append(time_left.status(percent))
+        self.assertEqual(shown, ['', 'about 99s left', 'about 99s left', 'about 98s left',
+                                 'about 50s left', 'about 50s left', 'about 1s left', 'done'])
+
+
 class PublishPresetDemo(unittest.TestCase):
 
     def setUp(self):
@@ -73,7 +89,7 @@ class PublishPresetDemo(unittest.TestCase):
         tenths = [int(BAR.match(line).group(1)) // 10 for line in demo.output.splitlines() if BAR.match(line)]
         self.assertEqual((tenths, tenths[-1], len(tenths) >= 3), (sorted(set(tenths)), 10, True), demo.output)
         self.assertEqual((u'\r' in demo.output, u'\x1b' in demo.output), (False, False))
-        self.assertTrue(re.search(u'\\] 100%  about \\d+s left for this file\n'
+        self.assertTrue(re.search(u'\\] 100%  done\n'
                                   u'Published: http://api\\.orbishare\\.com/template/view\\.jsp\\?id=5001\n$', demo.output),
                         demo.output)
         demo = Demo(preset_mb=1)
