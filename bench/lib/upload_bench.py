@@ -2,7 +2,7 @@
 endpoint of the reference service, and compares what each costs. Runs inside
 the network sandbox (bench/upload).
 
-For each size and run: the module in a fresh Python 2.7 process (the demo's
+For each size and run: the module in a fresh process of the same interpreter (the demo's
 companion module; bench/lib/publish_once.py), once with the default pause after
 each chunk and once with the pause set to 0, then curl with the fifteen fields
 the service received from the module and the same fourteen files. The service's
