@@ -56,10 +56,15 @@ def publish_with_module(paths, chunk_log, pause_ms=None):
     return run
 
 
+def as_bytes(value):
+    """A recorded name or value, text or bytes, as the bytes of a command-line argument."""
+    return value if isinstance(value, bytes) else value.encode('utf-8')
+
+
 def curl_command(fields, paths):
     command = ['curl', '-sS', '-o', '/dev/null', '-w', '%{http_code}', '-H', 'Expect:']
     for name, value in fields:
-        command += ['--form-string', '%s=%s' % (name, value)]
+        command += ['--form-string', as_bytes(name) + b'=' + as_bytes(value)]
     for name, path in file_parts(paths):
         command += ['-F', '%s=@%s;filename=%s;type=application/octet-stream' % (name, path, path)]
     return command + [UPLOAD_URL]
@@ -72,7 +77,7 @@ def publish_with_curl(fields, paths):
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = status
     return {'wall': time.time() - start, 'user': usage.ru_utime, 'system': usage.ru_stime,
-            'peak_kib': usage.ru_maxrss, 'success': status == 0 and status_line == '200'}
+            'peak_kib': usage.ru_maxrss, 'success': status == 0 and status_line == b'200'}
 
 
 def received(svc, bodies=False):
@@ -126,7 +131,7 @@ def summarize(runs, payload):
 
 def same_bytes(runs):
     """All sides sent the same parts, and the same body apart from the boundary."""
-    shapes = set((json.dumps(run['received']['parts']), run['received']['without_boundary'])
+    shapes = set((repr(run['received']['parts']), run['received']['without_boundary'])
                  for side in SIDES for run in runs[side])
     return len(shapes) == 1
 
