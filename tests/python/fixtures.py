@@ -130,9 +130,9 @@ def pump(seconds):
 
 
 def run_python(code, *args, **timeout):
-    """Runs code in a fresh interpreter; returns (exit code, stdout, stderr) as text. One
-    still running after timeout seconds (60) is killed."""
-    proc = subprocess.Popen([sys.executable, '-c', textwrap.dedent(code)] + list(args),
+    """Runs code in a fresh interpreter, unbuffered so that its lines and the module's keep their
+    order; returns (exit code, stdout, stderr) as text. One running after timeout (60) s is killed."""
+    proc = subprocess.Popen([sys.executable, '-u', '-c', textwrap.dedent(code)] + list(args),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     killer = threading.Timer(timeout.get('timeout', 60), proc.kill)
     killer.start()
@@ -247,13 +247,6 @@ class SessionTest(Test):
 
     def call(self, operation, *args):
         return getattr(native, 'OBLoginData_' + operation)(self.session, *args)
-
-    def opened_links(self):
-        """The lines the browser has written whole so far: it may be in the middle of one."""
-        if not os.path.exists(self.browser + '.links'):
-            return []
-        with open(self.browser + '.links') as written:
-            return written.read().split('\n')[:-1]
 
     def sent(self, path, host=SERVER_HOST):
         return self.svc.requests(host=host, path=path)

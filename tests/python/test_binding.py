@@ -238,14 +238,8 @@ class Arguments(Objects):
 
 # Run in a fresh interpreter per import order: registered classes and the ring
 # belong to the process. The output is the evidence.
-# The module writes its leak line straight to the descriptor: the child flushes
-# each line, so that the two stay in order also where stdout is buffered.
 SCENARIO = '''from __future__ import print_function
 import sys
-_print = print
-def print(*values):
-    _print(*values)
-    sys.stdout.flush()
 %s
 print(sorted(n for n in dir(sys.modules['swig_runtime_data3']) if not n.startswith('__')))
 text = peer.new_CString(u'peer made')

@@ -109,8 +109,6 @@ class Discovery(SessionTest):
         # Answered, the probe closes its handles itself; silent, the waiting thread
         # closes them: neither may close a foreign value written from Python meanwhile.
         cells = dict((m, self.call(m + '_get')) for m in ('m_hInternet', 'm_hConnect'))
-        for handle in cells.values():
-            handle.disown()  # no destructor: an owned one reports itself leaked
         stop = threading.Event()
 
         def overwrite():
@@ -120,6 +118,7 @@ class Discovery(SessionTest):
         for delay, host in ((0.5, SERVER), (PROBE_LIMIT + 1, STAGING)):
             for handle in cells.values():
                 cell(handle).value = 0x1000
+                handle.disown()  # no destructor: an owned one would report itself leaked
             self.call('LogoutOrbishare')
             self.clear_trace()
             self.svc.reset()
@@ -185,7 +184,10 @@ class SignIn(SessionTest):
         self.login(ACCOUNT, PASSWORD, xml_reply(SIGNED_IN), xml_reply(info_xml(
             'info', firstloginUrl=first_login, tokenid=u'T-5econd', username='Bo')))
         self.assertEqual(self.login(), 0)
-        self.assertEqual(wait_until(self.opened_links, 10.0, 'opened link'), [first_login])
+        links = self.browser + '.links'  # the browser makes the file, then writes the line
+        wait_until(lambda: os.path.exists(links) and os.path.getsize(links) > len(first_login), 10.0, 'whole line')
+        with open(links) as opened:
+            self.assertEqual(opened.read().splitlines(), [first_login])
         self.assertEqual(self.state(), (TOKEN, u'Bo'))
 
     def test_replies_without_a_token_sign_nobody_in(self):

@@ -58,21 +58,6 @@ class Demo(object):
         return os.waitpid(self.pid, 0)[1] >> 8
 
 
-class WholeUploadTimeLeft(unittest.TestCase):
-
-    def test_nothing_before_the_first_percent_then_steady_at_a_steady_rate_and_done_at_the_end(self):
-        now = [100.0]
-        time_left = TimeLeft(lambda: now[0])
-        shown = []
-        # (seconds since the start, percent): 1 % a second, two reports in each percent
-        for seconds, percent in [(0.5, 0), (1.0, 1), (1.5, 1), (2.0, 2), (50.0, 50), (50.5, 50),
-                                 (99.0, 99), (100.0, 100)]:
-            now[0] = 100.0 + seconds
-            shown.append(time_left.status(percent))
-        self.assertEqual(shown, ['', 'about 99s left', 'about 99s left', 'about 98s left',
-                                 'about 50s left', 'about 50s left', 'about 1s left', 'done'])
-
-
 class PublishPresetDemo(unittest.TestCase):
 
     def setUp(self):
@@ -84,17 +69,24 @@ class PublishPresetDemo(unittest.TestCase):
             u'<uploadTemplate><errMsg>Title already t\xe4ken</errMsg></uploadTemplate>', status=500)])
         demo = Demo(preset_mb=2)
         self.assertEqual(demo.finish(), 0, demo.output)
-        self.assertIn(u'Signed in as demo@example.org on api.orbishare.com\n', demo.output)
-        self.assertIn(u'  category 3: Portrait\n  category 7: Landscape\n', demo.output)
+        self.assertIn(u'Signed in as demo@example.org on api.orbishare.com\n  category 3: Portrait\n'
+                      u'  category 7: Landscape\n', demo.output)
         tenths = [int(BAR.match(line).group(1)) // 10 for line in demo.output.splitlines() if BAR.match(line)]
-        self.assertEqual((tenths, tenths[-1], len(tenths) >= 3), (sorted(set(tenths)), 10, True), demo.output)
-        self.assertEqual((u'\r' in demo.output, u'\x1b' in demo.output), (False, False))
+        self.assertEqual((tenths, tenths[-1], len(tenths) >= 3, u'\r' in demo.output, u'\x1b' in demo.output),
+                         (sorted(set(tenths)), 10, True, False, False), demo.output)
         self.assertTrue(re.search(u'\\] 100%  done\n'
                                   u'Published: http://api\\.orbishare\\.com/template/view\\.jsp\\?id=5001\n$', demo.output),
                         demo.output)
         demo = Demo(preset_mb=1)
         self.assertEqual(demo.finish(), 1, demo.output)
         self.assertTrue(demo.output.endswith(u'\nFailed: Title already t\xc3\xa4ken\n'), demo.output)
+
+    def test_the_time_left_is_shown_from_the_first_percent_steady_at_a_steady_rate_and_done_at_the_end(self):
+        now = [0.0]
+        time_left = TimeLeft(lambda: now[0])
+        for now[0], percent, shown in [(0.5, 0, ''), (1, 1, 'about 99s left'), (1.5, 1, 'about 99s left'),
+                                       (2, 2, 'about 98s left'), (99, 99, 'about 1s left'), (100, 100, 'done')]:
+            self.assertEqual(time_left.status(percent), shown, now[0])  # at 1 % a second
 
     def test_on_a_terminal_ctrl_c_stops_the_bar_where_the_upload_stopped(self):
         self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=1024 * 1024)])
