@@ -1,5 +1,7 @@
 #include "transport/HttpUploadConnection.h"
 
+#include <chrono>
+
 #include "platform/text.h"
 #include "transport/UploadProgress.h"
 #include "transport/UploadRequest.h"
@@ -42,6 +44,16 @@ platform::Status HttpUploadConnection::Start(std::uint32_t contentLength) {
 
 platform::Status HttpUploadConnection::Write(std::string_view piece) {
   return CancelledOr(request_.Write(piece));
+}
+
+platform::Status HttpUploadConnection::WriteFrom(platform::File& source, std::size_t bytes,
+                                                ChunkWritten* written) {
+  platform::http::FileWritten fromFile;
+  const platform::Status status = CancelledOr(request_.WriteFrom(source, bytes, &fromFile));
+  const auto readingMs = std::chrono::duration_cast<std::chrono::milliseconds>(fromFile.reading);
+  *written = ChunkWritten{static_cast<std::size_t>(fromFile.bytes),
+                          static_cast<std::uint32_t>(readingMs.count())};
+  return status;
 }
 
 // A reply whose head arrived has ended the request, even when its body could

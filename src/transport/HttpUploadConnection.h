@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/http.h"
+#include "platform/http_request.h"
 #include "transport/UploadConnection.h"
 #include "transport/UploadEnvironment.h"
 
@@ -24,6 +24,8 @@ class HttpUploadConnection : public UploadConnection, private platform::http::Co
   platform::Status AddHeader(const std::string& line) override;
   platform::Status Start(std::uint32_t contentLength) override;
   platform::Status Write(std::string_view piece) override;
+  platform::Status WriteFrom(platform::File& source, std::size_t bytes,
+                             ChunkWritten* written) override;
   platform::Status End() override;
   bool QueryStatusCode(std::uint32_t* code) override;
   std::string ReadReply() override;

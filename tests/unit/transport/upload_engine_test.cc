@@ -9,6 +9,7 @@
 #include <set>
 
 #include "fixtures.h"
+#include "platform/file.h"
 #include "transport/ChunkPause.h"
 #include "transport/UploadConnection.h"
 #include "transport/UploadEnvironment.h"
@@ -90,6 +91,13 @@ struct FakeServer {
       s_.writes.emplace_back(piece);
       s_.now += s_.writeMs(piece.size());
       return platform::kOk;
+    }
+    platform::Status WriteFrom(platform::File& source, std::size_t bytes,
+                               transport::ChunkWritten* written) override {
+      std::string piece(bytes, '\0');
+      const platform::Status status = source.Read(piece.data(), bytes, &written->bytes);
+      piece.resize(written->bytes);
+      return platform::Failed(status) || piece.empty() ? status : Write(piece);
     }
     platform::Status End() override {
       s_.ended = true;

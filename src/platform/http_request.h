@@ -1,55 +1,27 @@
-// Synchronous HTTP on the caller's thread: a session (agent and listener), a
-// connection (host, port, plain or TLS) and a request whose body may be written
-// piece by piece after its length was announced. Failures come back as status
-// codes; nothing here throws.
+// Synchronous HTTP on the caller's thread: a request to a connection's server
+// whose body may be written piece by piece after its length was announced.
+// Failures come back as status codes; nothing here throws.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/http_events.h"
+#include "platform/http_connection.h"
 #include "platform/win_error.h"
+
+namespace platform {
+class File;
+}
 
 namespace platform::http {
 
-constexpr std::uint16_t kHttpPort = 80;
-constexpr std::uint16_t kHttpsPort = 443;
-// The most a reply body may hold; a reply announcing or sending more is refused.
-constexpr std::size_t kMaxReplyBytes = 16u * 1024 * 1024;
-
-enum class Scheme { kHttp, kHttps };
-
-class Session {
- public:
-  // `agent` is sent as the User-Agent; empty sends none of our own, so a header
-  // block may name it. `events` (not owned) hears every request's notifications.
-  explicit Session(std::string agent = {}, ConnectionEvents* events = nullptr);
-
-  const std::string& agent() const { return agent_; }
-  ConnectionEvents* events() const { return events_; }
-
- private:
-  std::string agent_;
-  ConnectionEvents* events_;
-};
-
-class Connection {
- public:
-  // TLS verifies the server's certificate and name against the system's CAs.
-  Connection(const Session& session, std::string host, std::uint16_t port, Scheme scheme);
-
-  const Session& session() const { return session_; }
-  const std::string& host() const { return host_; }
-  // The URL of a path on this server; a path without a leading "/" gets one.
-  std::string UrlOf(std::string_view path) const;
-
- private:
-  const Session& session_;
-  std::string host_;
-  std::uint16_t port_;
-  Scheme scheme_;
+// What a write from a file did.
+struct FileWritten {
+  std::uint64_t bytes = 0;  // taken; fewer than asked only where the file ended
+  std::chrono::steady_clock::duration reading{};  // of the write's time, spent reading
 };
 
 // One exchange. The verb is "GET" or "POST"; a GET has no body. Its handles are
@@ -70,6 +42,9 @@ class Request {
   // Returns once every byte of the piece has been taken for sending. Writing
   // past the announced length is refused.
   platform::Status Write(std::string_view piece);
+  // The same for the next `bytes` bytes of `source`, read from the file straight
+  // into the transfer's own buffer. A read failure returns the read's status.
+  platform::Status WriteFrom(platform::File& source, std::uint64_t bytes, FileWritten* written);
   // Ends the body and reads the reply to its end, for at most kReplyLimit.
   platform::Status End();
   // Start, Write and End for a body known whole, within kExchangeLimit in all.
