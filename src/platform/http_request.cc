@@ -44,8 +44,8 @@ class Request::State {
       : verb_(std::move(verb)),
         url_(connection.UrlOf(path)),
         agent_(connection.session().agent()),
-        events_(connection.session().events()),
-        relay_(events_, connection.host()),
+        session_(connection.session()),
+        relay_(session_.events(), connection.host()),
         reader_(&relay_) {}
 
   platform::Status AddHeaders(std::string_view block);
@@ -68,14 +68,14 @@ class Request::State {
   platform::Status HandOver();
   // Runs the transfer until `until` holds, it ends, or the listener cancels it.
   void Run(const std::function<bool()>& until);
-  bool CancelRequested() const { return events_ && events_->IsCancelled(); }
+  bool CancelRequested() const { return session_.cancelled(); }
   // What a transfer that stopped early reports.
   platform::Status Stopped() const;
 
   std::string verb_;
   std::string url_;
   std::string agent_;
-  ConnectionEvents* events_;  // not owned; may be null
+  const Session& session_;
   EventRelay relay_;
   ReplyReader reader_;
   BodyFeeder feeder_;

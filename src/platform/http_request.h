@@ -26,8 +26,8 @@ struct FileWritten {
 
 // One exchange. The verb is "GET" or "POST"; a GET has no body. Its handles are
 // released by the destructor, which abandons an exchange that was not ended. A
-// call that runs the transfer returns early when the session's events answer
-// IsCancelled; the time limits are those of http_limits.h.
+// call that runs the transfer returns early when the session's cancel poll
+// answers true; the time limits are those of http_limits.h.
 class Request {
  public:
   Request(const Connection& connection, std::string verb, std::string path);

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "platform/text.h"
 #include "transport/UploadProgress.h"
 #include "transport/UploadRequest.h"
 #include "transport/UploadStatus.h"
@@ -29,8 +28,7 @@ UploadConnectionOpener HttpUploadConnection::Opener(std::uint16_t port) {
 
 HttpUploadConnection::HttpUploadConnection(const std::string& host, std::uint16_t port,
                                            const std::string& path, UploadProgress* listener)
-    : listener_(listener),
-      session_(kAgent, this),
+    : session_(kAgent, listener, [listener] { return listener->IsCancelled(); }),
       connection_(session_, host, port, platform::http::Scheme::kHttp),
       request_(connection_, "POST", path) {}
 
@@ -69,31 +67,5 @@ bool HttpUploadConnection::QueryStatusCode(std::uint32_t* code) {
 }
 
 std::string HttpUploadConnection::ReadReply() { return request_.TakeBody(); }
-
-void HttpUploadConnection::OnResolvingName(const std::string& host) {
-  listener_->OnResolvingName(platform::Utf8ToWide(host).c_str());
-}
-
-void HttpUploadConnection::OnNameResolved(const std::string& address) {
-  listener_->OnNameResolved(platform::Utf8ToWide(address).c_str());
-}
-
-void HttpUploadConnection::OnConnectingToServer(const std::string& address) {
-  listener_->OnConnectingToServer(platform::Utf8ToWide(address).c_str());
-}
-
-void HttpUploadConnection::OnConnectedToServer(const std::string& address) {
-  listener_->OnConnectedToServer(platform::Utf8ToWide(address).c_str());
-}
-
-void HttpUploadConnection::OnSendingRequest() { listener_->OnSendingRequest(); }
-void HttpUploadConnection::OnRequestSent(std::uint32_t bytes) { listener_->OnRequestSent(bytes); }
-void HttpUploadConnection::OnReceivingResponse() { listener_->OnReceivingResponse(); }
-void HttpUploadConnection::OnResponseReceived(std::uint32_t bytes) {
-  listener_->OnResponseReceived(bytes);
-}
-void HttpUploadConnection::OnClosingConnection() { listener_->OnClosingConnection(); }
-void HttpUploadConnection::OnConnectionClosed() { listener_->OnConnectionClosed(); }
-bool HttpUploadConnection::IsCancelled() { return listener_->IsCancelled(); }
 
 }  // namespace transport

@@ -1,5 +1,5 @@
 // The upload's POST over the platform's HTTP, with its connection notifications
-// handed to the upload listener.
+// raised on the upload listener and its cancel poll asking the listener.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace transport {
 
-class HttpUploadConnection : public UploadConnection, private platform::http::ConnectionEvents {
+class HttpUploadConnection : public UploadConnection {
  public:
   static constexpr const char* kAgent = "WinInetPost/0.0.4";
 
@@ -31,20 +31,7 @@ class HttpUploadConnection : public UploadConnection, private platform::http::Co
   std::string ReadReply() override;
 
  private:
-  void OnResolvingName(const std::string& host) override;
-  void OnNameResolved(const std::string& address) override;
-  void OnConnectingToServer(const std::string& address) override;
-  void OnConnectedToServer(const std::string& address) override;
-  void OnSendingRequest() override;
-  void OnRequestSent(std::uint32_t bytes) override;
-  void OnReceivingResponse() override;
-  void OnResponseReceived(std::uint32_t bytes) override;
-  void OnClosingConnection() override;
-  void OnConnectionClosed() override;
-  bool IsCancelled() override;
-
   // Closed in reverse order: request, connection, session.
-  UploadProgress* listener_;
   platform::http::Session session_;
   platform::http::Connection connection_;
   platform::http::Request request_;
