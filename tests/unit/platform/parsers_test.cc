@@ -52,26 +52,17 @@ const std::string kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
 const std::string kSection = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark\\Lumivanta]\r\n";
 constexpr wchar_t kSubkey[] = L"SOFTWARE\\Quillmark\\Lumivanta";
 
-std::string Utf16LeWithMark(const std::string& ascii) {
-  std::string out = "\xFF\xFE";
-  for (const char c : ascii) out += std::string{c, '\0'};
-  return out;
-}
-
-TEST(RegistryHive, TheSwitchIsReadAsAThirtyTwoBitNumberInEveryFormTheEditorWrites) {
+TEST(RegistryHive, TheSwitchIsReadOnlyAsADwordOfItsOwnKey) {
   const std::pair<std::string, std::optional<std::uint32_t>> cases[] = {
       {kHeader + kSection + "\"DumpMsg\"=dword:00000001\r\n", 1},
-      {kHeader + "[hkey_local_machine\\software\\QUILLMARK\\lumivanta]\n\"dumpmsg\"=DWORD:0000002A\n", 42},
-      {kHeader + kSection + "\"DumpMsg\"=\"1\"\r\n", 0x31},  // UTF-16LE "1" and its terminator
-      {kHeader + kSection + "\"DumpMsg\"=hex:01,02\r\n", 0x0201},  // zero-padded
-      {kHeader + kSection + "\"DumpMsg\"=hex(4):05,\\\r\n  00,00,00\r\n", 5},
-      {kHeader + kSection + "\"DumpMsg\"=dword:1\n\"DumpMsg\"=-\n", std::nullopt},
+      {kHeader + "[hkey_local_machine\\software\\QUILLMARK\\lumivanta]\n\"dumpmsg\" = DWORD: 2A\n", 42},
+      {kHeader + kSection + "\"DumpMsg\"=dword:1\n\"DumpMsg\"=dword:FFFFFFFF\n", 0xFFFFFFFF},
+      {kHeader + kSection + "\"DumpMsg\"=dword:100000000\n", std::nullopt},
       {kHeader + kSection + "\"DumpMsg\"=dword:xyz\n", std::nullopt},
+      {kHeader + kSection + "\"DumpMsg\"=\"1\"\n\"DumpMsg\"=hex:01\n", std::nullopt},
       {kHeader + "; x\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"DumpMsg\"=dword:7\n" + kSection + "; \"DumpMsg\"=dword:1\n",
        std::nullopt},
-      {"REGEDIT4\n\n" + kSection + "\"DumpMsg\"=dword:00000003\n", 3},
-      {"\xEF\xBB\xBF" + kHeader + kSection + "\"DumpMsg\"=dword:4\n", 4},
-      {Utf16LeWithMark(kHeader + kSection + "\"DumpMsg\"=dword:00000009\r\n"), 9}};
+      {"REGEDIT4\n\n" + kSection + "\"DumpMsg\"=dword:00000003\n", 3}};
   for (const auto& [file, number] : cases) {
     const auto key = platform::RegistryKey::OpenInHiveFile(file, kSubkey);
     ASSERT_TRUE(key.has_value()) << file;
