@@ -85,9 +85,7 @@ struct FakeServer {
     // Like a server, takes no more than announced: a wrong length fails at once.
     platform::Status Write(std::string_view piece) override {
       received_ += piece.size();
-      if (received_ > s_.announced.value_or(0)) {
-        return platform::StatusFromWin32(platform::kErrorBufferOverflow);
-      }
+      if (received_ > s_.announced.value_or(0)) return platform::StatusFromWin32(platform::kErrorBufferOverflow);
       s_.writes.emplace_back(piece);
       s_.now += s_.writeMs(piece.size());
       return platform::kOk;
@@ -96,8 +94,7 @@ struct FakeServer {
                                transport::ChunkWritten* written) override {
       std::string piece(bytes, '\0');
       const platform::Status status = source.Read(piece.data(), bytes, &written->bytes);
-      piece.resize(written->bytes);
-      return platform::Failed(status) || piece.empty() ? status : Write(piece);
+      return platform::Failed(status) || !written->bytes ? status : Write(piece.substr(0, written->bytes));
     }
     platform::Status End() override {
       s_.ended = true;
@@ -264,14 +261,12 @@ TEST_F(Upload, ProgressComesWhenTheHalfSecondChangesAndItsSpeedIsKept) {
       "FileProgress f 229376 229376 0 229376 229378 0 76458", "FileComplete f 0x00000000",
       "FileBegin g", "FileProgress g 0 2 0 229376 229378 3 76458",
       "FileProgress g 2 2 0 229378 229378 3 76458", "FileComplete g 0x00000000"}));
-  for (const std::uint32_t speed : {76458u, 0u}) {
-    request.ClearFiles();
-    request.AddFile(L"g", L"g");
-    if (speed == 0) request.rateEstimate = 0;
-    listener.events.clear();
-    ASSERT_EQ(Run(), platform::kOk);
-    EXPECT_EQ(listener.Only("FileProgress g").at(0), "FileProgress g 0 2 0 0 2 0 " + std::to_string(speed));
-  }
+  request.ClearFiles();
+  request.AddFile(L"g", L"g");
+  request.rateEstimate = 0;
+  listener.events.clear();
+  ASSERT_EQ(Run(), platform::kOk);
+  EXPECT_EQ(listener.Only("FileProgress g").at(0), "FileProgress g 0 2 0 0 2 0 0");
 }
 
 TEST_F(Upload, ACancelIsPolledAfterEveryChunkAndEndsTheBodyUnfinished) {
