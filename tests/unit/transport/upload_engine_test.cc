@@ -73,10 +73,7 @@ struct FakeServer {
   class Connection : public transport::UploadConnection {
    public:
     explicit Connection(FakeServer& server) : s_(server) {}
-    platform::Status AddHeader(const std::string& line) override {
-      s_.headers.push_back(line);
-      return platform::kOk;
-    }
+    platform::Status AddHeader(const std::string& line) override { s_.headers.push_back(line); return platform::kOk; }
     platform::Status Start(std::uint32_t contentLength) override {
       s_.announced = contentLength;
       s_.onStart();
@@ -96,14 +93,8 @@ struct FakeServer {
       const platform::Status status = source.Read(piece.data(), bytes, &written->bytes);
       return platform::Failed(status) || !written->bytes ? status : Write(piece.substr(0, written->bytes));
     }
-    platform::Status End() override {
-      s_.ended = true;
-      return platform::kOk;
-    }
-    bool QueryStatusCode(std::uint32_t* code) override {
-      *code = 200;
-      return true;
-    }
+    platform::Status End() override { s_.ended = true; return platform::kOk; }
+    bool QueryStatusCode(std::uint32_t* code) override { *code = 200; return true; }
     std::string ReadReply() override { return "<uploadTemplate/>"; }
 
    private:
