@@ -5,8 +5,9 @@ the network sandbox (bench/upload).
 For each size and run: the module in a fresh Python 2.7 process (the demo's
 companion module; bench/lib/publish_once.py), once with the default pause after
 each chunk and once with the pause set to 0, then curl with the fifteen fields
-the service received from the module and the same fourteen files. The service's
-record of each upload shows that all sent the same parts.
+the service received from the module and the same fourteen files (and once with
+the fields alone, the size curl's growth is counted from). The service's record
+of each upload shows that all sent the same parts.
 """
 import argparse
 import json
@@ -132,7 +133,7 @@ def summarize(runs, payload):
                'ok': all(run['success'] and run['received']['complete'] for run in runs),
                'growth_mib': bs.median([run['peak_kib'] - run['idle_kib'] for run in runs]) / 1024.0}
     if 'floor' in runs[0]:
-        summary.update(floor=pick('floor'), chunks=pick('chunks'),
+        summary.update(floor=pick('floor'), chunks=pick('chunks'), turns=pick('idle_turns_cpu'),
                        overhead=bs.median([(run['wall'] - run['floor']) / run['wall']
                                            for run in runs]))
     return summary
@@ -155,6 +156,7 @@ def table_rows(name, summaries, same):
                      '{:,}'.format(s['body']), 'yes' if same else 'NO',
                      '%d' % s['chunks'] if 'chunks' in s else '-',
                      '%.3f' % s['floor'] if 'floor' in s else '-',
+                     '%.3f' % s['turns'] if 'turns' in s else '-',
                      '%.1f%%' % (100 * s['overhead']) if 'overhead' in s else '-',
                      'ok' if s['ok'] else 'FAILED'])
     return rows
@@ -217,7 +219,8 @@ def main():
     for name, summaries, same in results:
         rows += table_rows(name, summaries, same)
     bs.print_table(['size', 'side', 'wall s', 'cpu s', 'cpu s/GiB', 'peak MiB', 'growth MiB',
-                    'body bytes', 'same parts', 'chunks', 'floor s', 'above floor', 'result'], rows)
+                    'body bytes', 'same parts', 'chunks', 'floor s', 'idle turns cpu s', 'above floor',
+                    'result'], rows)
     print_targets(results)
     return 0 if all(same and all(s['ok'] for s in summaries.values())
                     for _, summaries, same in results) else 1
