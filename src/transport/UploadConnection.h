@@ -35,7 +35,7 @@ class UploadConnection {
   // the read's status.
   virtual platform::Status WriteFrom(platform::File& source, std::size_t bytes,
                                      ChunkWritten* written) = 0;
-  // Ends the body; fails only when no reply came.
+  // Ends the body and reads the reply; fails unless the reply came whole.
   virtual platform::Status End() = 0;
   // False when the reply carried no status.
   virtual bool QueryStatusCode(std::uint32_t* code) = 0;
