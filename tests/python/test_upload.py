@@ -1,5 +1,6 @@
 """Publishing a preset: the form on the wire, the reports the callable receives, the
-service's answers, refused starts, cancel and an uploader destroyed while it works."""
+service's answers, refused starts, cancel, a preset cut short and an uploader destroyed
+while it works."""
 # ctest timeout: 90
 import hashlib
 import io
@@ -193,6 +194,12 @@ class Stopping(UploadTest):
         pump(QUIET)
         upload = self.uploads(bodies=False)[-1]
         self.assertEqual((len(second.items), self.uploader.GetUploadedFileUrl(), upload.complete), (count, u'', False))
+
+    def test_a_preset_cut_short_while_it_streams_fails_the_upload(self):
+        self.assertEqual(self.start(), 1)
+        self.wait_for_progress()
+        open(self.preset, 'r+b').truncate(40000)
+        self.assertEqual((self.completion()[2:], self.uploads(bodies=False)[-1].complete), (FAILED, False))
 
     def test_an_interpreter_exiting_mid_upload_ends_at_once_and_cuts_the_upload_off(self):
         # The uploader in a global (destroyed as the globals are cleared) or in a
