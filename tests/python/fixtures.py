@@ -130,8 +130,7 @@ def pump(seconds):
 
 
 def run_python(code, *args, **timeout):
-    """Runs code in a fresh interpreter, unbuffered so that its lines and the module's keep their
-    order; returns (exit code, stdout, stderr) as text. One running after timeout (60) s is killed."""
+    """Code run by a fresh, unbuffered interpreter: (exit code, stdout, stderr) as text; killed after timeout (60 s)."""
     proc = subprocess.Popen([sys.executable, '-u', '-c', textwrap.dedent(code)] + list(args),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     killer = threading.Timer(timeout.get('timeout', 60), proc.kill)
