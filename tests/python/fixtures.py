@@ -130,9 +130,8 @@ def pump(seconds):
 
 
 def run_python(code, *args, **timeout):
-    """Runs code in a fresh interpreter; returns (exit code, stdout, stderr) as text. One
-    still running after timeout seconds (60) is killed."""
-    proc = subprocess.Popen([sys.executable, '-c', textwrap.dedent(code)] + list(args),
+    """Code run by a fresh, unbuffered interpreter: (exit code, stdout, stderr) as text; killed after timeout (60 s)."""
+    proc = subprocess.Popen([sys.executable, '-u', '-c', textwrap.dedent(code)] + list(args),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     killer = threading.Timer(timeout.get('timeout', 60), proc.kill)
     killer.start()

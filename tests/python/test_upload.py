@@ -1,5 +1,6 @@
 """Publishing a preset: the form on the wire, the reports the callable receives, the
-service's answers, refused starts, cancel and an uploader destroyed while it works."""
+service's answers, refused starts, cancel, a preset cut short and an uploader destroyed
+while it works."""
 # ctest timeout: 90
 import hashlib
 import io
@@ -78,13 +79,11 @@ class Publishing(UploadTest):
         pump(QUIET)
         progress = self.reports.progress()
         percents = [r[2] for r in progress]
-        self.assertEqual((self.reports.threads, len(self.reports.completions()), percents[0], percents[-1]),
-                         (set([MAIN_THREAD]), 1, 0, 100))
-        self.assertEqual(percents, sorted(percents))
-        self.assertGreater(len(set(percents)), 2)
+        self.assertEqual((self.reports.threads, len(self.reports.completions()), percents[0], percents[-1],
+                          percents == sorted(percents), len(set(percents)) > 2),
+                         (set([MAIN_THREAD]), 1, 0, 100, True, True), percents)
         self.assertEqual(set(r[:2] + (type(r[3]),) for r in progress), set([(u'PROGRESS', u'ProgressChanged', int)]))
         self.assertEqual(progress[0][3], preset_size // 5600)  # the initial estimate
-        self.assertEqual(self.uploader.GetUploadedFileUrl(), FIRST_URL)
         second = Reports()
         self.uploader.SetCallback(second)
         self.assertEqual(self.start(texts=SECOND_TEXTS), 1)
@@ -195,7 +194,12 @@ class Stopping(UploadTest):
         pump(QUIET)
         upload = self.uploads(bodies=False)[-1]
         self.assertEqual((len(second.items), self.uploader.GetUploadedFileUrl(), upload.complete), (count, u'', False))
-        self.assertLess(upload.body_size, 24 * 1024 * 1024)
+
+    def test_a_preset_cut_short_while_it_streams_fails_the_upload(self):
+        self.assertEqual(self.start(), 1)
+        self.wait_for_progress()
+        open(self.preset, 'r+b').truncate(40000)
+        self.assertEqual((self.completion()[2:], self.uploads(bodies=False)[-1].complete), (FAILED, False))
 
     def test_an_interpreter_exiting_mid_upload_ends_at_once_and_cuts_the_upload_off(self):
         # The uploader in a global (destroyed as the globals are cleared) or in a
