@@ -129,12 +129,12 @@ def pump(seconds):
     settled(lambda: None, True, seconds)
 
 
-def run_python(code, *args, **timeout):
-    """Runs code in a fresh interpreter; returns (exit code, stdout, stderr) as text. One
-    still running after timeout seconds (60) is killed."""
-    proc = subprocess.Popen([sys.executable, '-c', textwrap.dedent(code)] + list(args),
+def run_python(code, *args, **options):
+    """Runs code in a fresh interpreter (behind the command `wrapper`); returns (exit code,
+    stdout, stderr) as text. One still running after `timeout` seconds (60) is killed."""
+    proc = subprocess.Popen(options.get('wrapper', []) + [sys.executable, '-c', textwrap.dedent(code)] + list(args),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    killer = threading.Timer(timeout.get('timeout', 60), proc.kill)
+    killer = threading.Timer(options.get('timeout', 60), proc.kill)
     killer.start()
     out, err = proc.communicate()
     killer.cancel()

@@ -15,7 +15,7 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "upload/CUploadProgressProxyWindow.h"
-#include "upload/PendingCallPump.h"
+#include "upload/LoopWakes.h"
 #include "upload/PyPresetUploader.h"
 #include "upload/Thread.h"
 
@@ -157,7 +157,7 @@ TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageAndADestroyWaitsForTheDispatc
 // Posted from a worker, thousands arrive in order while the main thread only
 // runs Python code; a post that the full pending-call queue refuses is retried.
 TEST_F(Windows, ThePumpDeliversEveryPostInOrderWhenPythonRunsEvenAfterARefusal) {
-  upload::InstallPendingCallPump();
+  upload::ChooseLoopWakes();
   static std::atomic<int> othersRun{0};
   int others = 0;
   while (Py_AddPendingCall([](void*) { return ++othersRun, 0; }, nullptr) == 0) ++others;
