@@ -92,6 +92,10 @@ void PrepareLockHelper() {
   if (helper->state) g_helper = helper;  // else the helper has ended (and keeps it)
 }
 
+void PrepareMainThreadNudge() {
+  if (PYUPLOADER_PENDING_CALLS_NEED_NUDGE) PrepareLockHelper();
+}
+
 void NudgeMainThread() {
   if (!PYUPLOADER_PENDING_CALLS_NEED_NUDGE) return;
   Helper* helper = CurrentHelper();
@@ -119,6 +123,7 @@ bool CallWithLock(std::function<void()> job) {
 #else
 
 void PrepareLockHelper() {}
+void PrepareMainThreadNudge() {}
 void NudgeMainThread() {}
 bool CallWithLock(std::function<void()>) { return false; }
 

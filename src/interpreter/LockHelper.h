@@ -19,8 +19,13 @@ namespace interpreter {
 // With the interpreter lock, before it finalizes.
 void PrepareLockHelper();
 
-// Has the helper ask for the lock soon where pending calls need it (3.9 to
-// 3.12); requests coalesce. Never blocks; does nothing before the preparation.
+// PrepareLockHelper where pending calls need the nudge (3.9 to 3.12): a thread
+// started only where it is needed keeps os.fork() free of the warning that
+// Python 3.12 gives in a process with threads.
+void PrepareMainThreadNudge();
+
+// Has the helper ask for the lock soon where pending calls need it; requests
+// coalesce. Never blocks; does nothing before the preparation.
 void NudgeMainThread();
 
 // Has the helper run `job` under the interpreter lock soon, unless the

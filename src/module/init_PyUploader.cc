@@ -20,11 +20,11 @@ constexpr int kApiVersion = 1013;
 PyObject* MakeModule() {
   // What loading the library sets up: the HTTP library, the interpreter lock for
   // the worker and probe threads, its release during the lower layers' blocking
-  // waits, and on Python 3 the helper thread of the reports' hand-over (started
-  // here, so that the process's threads stay as many as at import).
+  // waits, and on Python 3.9 to 3.12 the helper thread of the reports' hand-over
+  // (started here, so that the process's threads stay as many as at import).
   platform::http::GlobalInit();
   interpreter::PrepareThreads();
-  interpreter::PrepareLockHelper();
+  interpreter::PrepareMainThreadNudge();
   platform::InstallBlockingRelease(
       {&interpreter::AllowThreadsGuard::ReleaseInterpreterLock, &interpreter::AllowThreadsGuard::RetakeInterpreterLock});
 

@@ -297,7 +297,7 @@ bool ChooseLoopWakes() {
   AddAsyncioWake(wakes);
   AddTclWake(wakes);
   if (interpreter::OnInterpreterMainThread()) {
-    interpreter::PrepareLockHelper();  // in a child of fork(), the first since the fork
+    interpreter::PrepareMainThreadNudge();  // in a child of fork(), the first since the fork
     wakes.push_back(std::make_shared<PendingCallWake>());
   }
   const bool reached = !wakes.empty();

@@ -24,12 +24,17 @@ HOSTS = {
 # Three uploads, each started from a host timer and left to the idle loop: one run
 # to its end, one cancelled from a host timer at its first progress, one whose
 # uploader its own first progress report deletes. Only the completion (or a
-# watchdog of the host's after 20 s) quits the loop.
+# watchdog of the host's after 8 s, whose Python code runs pending calls) quits
+# the loop: a report counts as inside the idle loop when it comes before that.
 HOST_RUN = r'''
 import json, sys, threading, time
 from fixtures import SESSION, TEXTS
 from PyUploader import PyPresetUploader
-%s
+try:
+    exec(%r)
+except ImportError:  # the host is not installed for this interpreter
+    print('null')
+    sys.exit(0)
 
 def later(ms, fn):
     %s
@@ -38,9 +43,9 @@ def quit_loop():
     %s
 
 def upload(files, on_progress=lambda state: None):
-    state = dict(reports=[], in_loop=True, thread=threading.current_thread().ident)
+    state = dict(reports=[], thread=threading.current_thread().ident, watchdog=time.time() + 8)
     def callable(*report):
-        state['reports'].append(list(report[1:3]) + [state['in_loop'], threading.current_thread().ident == state['thread'], time.time()])
+        state['reports'].append(list(report[1:3]) + [time.time() < state['watchdog'], threading.current_thread().ident == state['thread'], time.time()])
         if report[1] == 'UploadComplete':
             quit_loop()
         elif report[2] > 0 and len(state['reports']) > 1 and 'moved' not in state:
@@ -51,9 +56,8 @@ def upload(files, on_progress=lambda state: None):
         state['uploader'].SetCallback(callable)
         state['started'] = state['uploader'].StartUpload(files[0], files[1:], *TEXTS)
     later(0, start)
-    later(20000, quit_loop)
+    later(8000, quit_loop)
     %s
-    state['in_loop'] = False
     return dict(started=state['started'], reports=state['reports'], cancelled=state.get('cancelled'))
 
 def cancel(state):
@@ -89,6 +93,8 @@ class Hosts(UploadTest):
             self.skipTest('no xvfb-run')
         status, out, err = run_python(code, *([self.preset] + self.images), timeout=120, wrapper=command)
         self.assertEqual((status, err), (0, ''))
+        if out == 'null\n':
+            self.skipTest('%s is not installed for this interpreter' % host)
         whole, cancelled, deleted = json.loads(out)
         # Every report in order, inside the loop, on its thread, long before the watchdog.
         kinds = [tuple(r[:1]) + tuple(r[2:4]) for r in whole['reports']]

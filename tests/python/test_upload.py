@@ -180,6 +180,27 @@ class Stopping(UploadTest):
         self.assertEqual((len(second.items), self.uploader.GetUploadedFileUrl(), upload.complete), (count, u'', False))
         self.assertLess(upload.body_size, 24 * 1024 * 1024)
 
+    def test_a_child_of_fork_busy_in_pure_python_gets_its_reports(self):
+        # The child has only the forking thread: what the hand-over needs starts there.
+        self.svc.reset()
+        code, out, err = run_python('''
+            import os, time
+            from fixtures import Reports, SESSION, TEXTS
+            from PyUploader import PyPresetUploader
+            pid = os.fork()
+            if pid == 0:
+                reports, uploader = Reports(), PyPresetUploader(*SESSION)
+                uploader.SetCallback(reports)
+                uploader.StartUpload(%r, %r, *TEXTS)
+                deadline = time.time() + 20
+                while not reports.completions() and time.time() < deadline:
+                    pass
+                os.write(1, str([r[3] for r in reports.completions()]).encode('ascii'))
+                os._exit(0)
+            os.waitpid(pid, 0)
+            ''' % (self.preset, self.images), timeout=30)
+        self.assertEqual((code, out), (0, '[1]'), err)
+
     def test_an_interpreter_exiting_mid_upload_ends_at_once_and_cuts_the_upload_off(self):
         # The uploader in a global (destroyed as the globals are cleared) or in a
         # reference cycle (never collected: its worker still runs when the process ends).
