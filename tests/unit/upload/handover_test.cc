@@ -124,13 +124,17 @@ TEST_F(Windows, DestroyingAWindowDropsItsMessagesAndAHandlerMayDestroyItsOwn) {
   EXPECT_EQ(g_dropped, 9) << "a thread that never dispatches frees its messages with its windows";
 }
 
-// A throw out of a handler would end the process inside the interpreter's
-// pending call: it costs only its own message. A window destroyed on another
-// thread waits for the dispatch under way and drops the rest.
-TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageAndADestroyWaitsForTheDispatchUnderWay) {
+// A throw out of a handler would end the process inside the host's loop: it
+// costs only its own message. A drain inside a handler (another wake arriving
+// while it runs Python) would overtake it. A window destroyed on another thread
+// waits for the dispatch under way and drops the rest.
+TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageANestedDrainNoneAndADestroyWaitsForTheDispatch) {
   Journal journal;
   auto window = MakeWindow(journal);
-  journal.duringDispatch = [&] { if (journal.payloads.size() == 1) throw std::bad_alloc(); };
+  journal.duringDispatch = [&] {
+    if (journal.payloads.size() == 1) throw std::bad_alloc();
+    EXPECT_EQ(platform::MessageQueue::DispatchPending(), 0u);
+  };
   for (int i = 0; i < 3; ++i) PostNumber(*window, i);
   EXPECT_EQ(platform::MessageQueue::DispatchPending(), 3u);
   EXPECT_EQ(journal.payloads, (std::vector<std::intptr_t>{0, 1, 2}));
@@ -152,6 +156,42 @@ TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageAndADestroyWaitsForTheDispatc
   EXPECT_EQ(platform::MessageQueue::DispatchPending(), 1u);
   destroyer.join();
   EXPECT_EQ(g_dropped, 1);
+}
+
+// A wake that keeps its arrivals for the test to run.
+struct HeldWake : platform::MessageQueue::Wake {
+  std::vector<platform::MessageQueue::WakeArrival> arrivals;
+  bool Request(const platform::MessageQueue::WakeArrival& arrival) override {
+    arrivals.push_back(arrival);
+    return true;
+  }
+};
+
+// A burst costs one request of each wake; an arrival off the owning thread only
+// ends its request, and one after the queue's thread has gone does nothing.
+TEST_F(Windows, WakesCoalesceEachUntilItArrivesAndOnlyTheOwnerDrains) {
+  auto first = std::make_shared<HeldWake>(), second = std::make_shared<HeldWake>();
+  platform::MessageQueue::ForCurrentThread()->SetWakes({first, second});
+  Journal journal;
+  auto window = MakeWindow(journal);
+  for (int i = 0; i < 3; ++i) PostNumber(*window, i);
+  std::thread([&] { first->arrivals.at(0).Run(); }).join();
+  PostNumber(*window, 3);
+  EXPECT_EQ((std::pair{first->arrivals.size(), second->arrivals.size()}), (std::pair{2ul, 1ul}));
+  EXPECT_TRUE(journal.payloads.empty());
+  first->arrivals[1].Run();
+  second->arrivals[0].Run();
+  EXPECT_EQ(journal.payloads, (std::vector<std::intptr_t>{0, 1, 2, 3}));
+  platform::MessageQueue::WakeArrival late;
+  std::thread([&] {
+    auto wake = std::make_shared<HeldWake>();
+    platform::MessageQueue::ForCurrentThread()->SetWakes({wake});
+    PostNumber(*platform::Window::Create(L"Test Window"), 9);
+    late = wake->arrivals.at(0);
+  }).join();
+  late.Run();
+  EXPECT_EQ(g_dropped, 1);
+  platform::MessageQueue::ForCurrentThread()->SetWakes({});
 }
 
 // Posted from a worker, thousands arrive in order while the main thread only
