@@ -54,17 +54,14 @@ def upload(files, on_progress=lambda state: None):
     def start():
         state['uploader'] = PyPresetUploader(*SESSION)
         state['uploader'].SetCallback(callable)
-        state['started'] = state['uploader'].StartUpload(files[0], files[1:], *TEXTS)
+        state['uploader'].StartUpload(files[0], files[1:], *TEXTS)
     later(0, start)
     later(8000, quit_loop)
     %s
-    return dict(started=state['started'], reports=state['reports'], cancelled=state.get('cancelled'))
+    return dict(reports=state['reports'], cancelled=state.get('cancelled'))
 
 def cancel(state):
-    def now():
-        state['cancelled'] = time.time()
-        state['uploader'].CancelUpload()
-    later(0, now)
+    later(0, lambda: (state.update(cancelled=time.time()), state['uploader'].CancelUpload()))
 
 def delete(state):
     state['uploader'] = None
@@ -97,29 +94,17 @@ class Hosts(UploadTest):
             self.skipTest('%s is not installed for this interpreter' % host)
         whole, cancelled, deleted = json.loads(out)
         # Every report in order, inside the loop, on its thread, long before the watchdog.
-        kinds = [tuple(r[:1]) + tuple(r[2:4]) for r in whole['reports']]
-        self.assertEqual(set(kinds[:-1]), set([('ProgressChanged', True, True)]))
-        self.assertEqual(kinds[-1], ('UploadComplete', True, True))
-        percents = [r[1] for r in whole['reports']]
-        self.assertEqual((percents[0], percents[-1], percents == sorted(percents)), (0, 100, True))
-        self.assertGreater(len(percents), 10)
+        kinds, percents = [tuple(r[:1] + r[2:4]) for r in whole['reports']], [r[1] for r in whole['reports']]
+        self.assertEqual((set(kinds[:-1]), kinds[-1]), (set([('ProgressChanged', True, True)]), ('UploadComplete', True, True)))
+        self.assertEqual((percents[0], percents[-1], percents == sorted(percents), len(percents) > 10), (0, 100, True, True))
         ending = cancelled['reports'][-1]
         self.assertEqual(ending[:4], ['UploadComplete', 100, True, True])
         self.assertLess(ending[4] - cancelled['cancelled'], 1.0)
         moved = [r[1] > 0 for r in deleted['reports']]
         self.assertEqual((set(r[0] for r in deleted['reports']), moved.index(True)), (set(['ProgressChanged']), len(moved) - 1))
 
-    def test_qt(self):
-        self.run_host('qt')
-
-    def test_glib(self):
-        self.run_host('glib')
-
-    def test_asyncio(self):
-        self.run_host('asyncio')
-
-    def test_tk(self):
-        self.run_host('tk')
+for _host in HOSTS:
+    setattr(Hosts, 'test_' + _host, lambda self, host=_host: self.run_host(host))
 
 
 if __name__ == '__main__':
