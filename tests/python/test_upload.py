@@ -187,19 +187,16 @@ class Stopping(UploadTest):
             import os, time
             from fixtures import Reports, SESSION, TEXTS
             from PyUploader import PyPresetUploader
-            pid = os.fork()
-            if pid == 0:
-                reports, uploader = Reports(), PyPresetUploader(*SESSION)
-                uploader.SetCallback(reports)
-                uploader.StartUpload(%r, %r, *TEXTS)
-                deadline = time.time() + 20
-                while not reports.completions() and time.time() < deadline:
-                    pass
-                os.write(1, str([r[3] for r in reports.completions()]).encode('ascii'))
-                os._exit(0)
-            os.waitpid(pid, 0)
+            if os.fork():
+                os._exit(os.wait()[1])
+            reports, uploader, deadline = Reports(), PyPresetUploader(*SESSION), time.time() + 20
+            uploader.SetCallback(reports)
+            uploader.StartUpload(%r, %r, *TEXTS)
+            while not reports.completions() and time.time() < deadline:
+                pass
+            print([r[3] for r in reports.completions()])
             ''' % (self.preset, self.images), timeout=30)
-        self.assertEqual((code, out), (0, '[1]'), err)
+        self.assertEqual((code, out), (0, '[1]\n'), err)
 
     def test_an_interpreter_exiting_mid_upload_ends_at_once_and_cuts_the_upload_off(self):
         # The uploader in a global (destroyed as the globals are cleared) or in a
