@@ -32,7 +32,6 @@ try:
     exec(%r)
 except ImportError:  # the host is not installed for this interpreter
     sys.exit(print('null'))
-
 later = lambda ms, fn: %s
 quit_loop = lambda: %s
 
@@ -70,9 +69,8 @@ class Hosts(UploadTest):
         os.environ.update(QT_QPA_PLATFORM='offscreen', PYUPLOADER_CHUNK_PAUSE_MS='0')
 
     def run_host(self, host):
-        command = ['xvfb-run', '-a'] if host == 'tk' and shutil.which('xvfb-run') else []
-        status, out, err = run_python(HOST_RUN % HOSTS[host], *([self.preset] + self.images), timeout=120,
-                                      wrapper=command)
+        wrapper = ['xvfb-run', '-a'] if host == 'tk' and shutil.which('xvfb-run') else []
+        status, out, err = run_python(HOST_RUN % HOSTS[host], *[self.preset] + self.images, timeout=120, wrapper=wrapper)
         self.assertEqual((status, err), (0, ''))
         if out == 'null\n':
             self.skipTest('%s is not installed for this interpreter' % host)
@@ -80,8 +78,8 @@ class Hosts(UploadTest):
         kinds, percents = [tuple(r[:1] + r[2:4]) for r in whole['reports']], [r[1] for r in whole['reports']]
         self.assertEqual((set(kinds[:-1]), kinds[-1]), (set([('ProgressChanged', True, True)]), ('UploadComplete', True, True)))
         self.assertEqual((percents[0], percents[-1], percents == sorted(percents), len(percents) > 10), (0, 100, True, True))
-        ending = cancelled['reports'][-1]  # within 1 s of the cancel
-        self.assertEqual(ending[:4] + [ending[4] - cancelled['cancelled'] < 1.0], ['UploadComplete', 100, True, True, True])
+        ending = cancelled['reports'][-1] + [cancelled['cancelled'] + 1.0]  # within 1 s of the cancel
+        self.assertEqual(ending[:4] + [ending[4] < ending[5]], ['UploadComplete', 100, True, True, True])
         moved = [r[1] > 0 for r in deleted['reports']]
         self.assertEqual((set(r[0] for r in deleted['reports']), moved.index(True)), (set(['ProgressChanged']), len(moved) - 1))
 

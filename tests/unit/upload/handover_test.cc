@@ -185,7 +185,6 @@ TEST_F(Windows, WakesCoalesceEachUntilItArrivesAndOnlyTheOwnerDrains) {
   }).join();
   late->arrivals.at(0).Run();  // its queue is gone with its thread
   EXPECT_EQ(g_dropped, 1);
-  platform::MessageQueue::ForCurrentThread()->SetWakes({});
 }
 
 // Posted from a worker, thousands arrive in order while the main thread only
