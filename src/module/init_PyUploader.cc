@@ -3,7 +3,7 @@
 #include <Python.h>
 
 #include "interpreter/AllowThreadsGuard.h"
-#include "interpreter/MainThreadNudge.h"
+#include "interpreter/LockHelper.h"
 #include "interpreter/PythonApi.h"
 #include "module/function_table.h"
 #include "module/runtime/TypeTable.h"
@@ -21,7 +21,7 @@ constexpr int kApiVersion = 1013;
 PyObject* MakeModule() {
   // What loading the library sets up: the HTTP library, the interpreter lock for
   // the worker and probe threads, its release during the lower layers' blocking
-  // waits, and on Python 3.9 to 3.11 the helper thread of the reports' hand-over
+  // waits, and on Python 3.9 to 3.12 the helper thread of the reports' hand-over
   // (started here, so that the process's threads stay as many as at import).
   platform::http::GlobalInit();
   interpreter::PrepareThreads();

@@ -15,23 +15,57 @@ std::size_t MessageQueue::DispatchPending() { return ForCurrentThread()->Drain()
 
 MessageQueue::~MessageQueue() { Drop(entries_); }
 
-void MessageQueue::SetWakeHandler(WakeHandler wake) {
+void MessageQueue::WakeArrival::Run() const {
+  const std::shared_ptr<MessageQueue> queue = queue_.lock();
+  if (!queue) return;
+  const std::shared_ptr<const Wake> wake = wake_.lock();
+  queue->EndRequest(wake.get());
+  if (std::this_thread::get_id() == queue->owner_) queue->Drain();
+}
+
+void MessageQueue::SetWakes(std::vector<std::shared_ptr<Wake>> wakes) {
+  std::vector<WakeState> states;
+  for (auto& wake : wakes) states.push_back(WakeState{std::move(wake), false});
   std::lock_guard<std::mutex> lock(lock_);
-  wake_ = wake;
+  wakes_.swap(states);  // the former wakes go with `states`, outside the lock
 }
 
 void MessageQueue::Post(Window& window, std::uint32_t message, std::uintptr_t wparam,
                         std::intptr_t lparam, PayloadDeleter dropPayload) {
-  WakeHandler wake = nullptr;
+  std::vector<std::shared_ptr<Wake>> toRequest;
   {
     std::lock_guard<std::mutex> lock(lock_);
     entries_.push_back(Entry{&window, message, wparam, lparam, dropPayload});
-    if (!drainScheduled_) {
-      drainScheduled_ = true;
-      wake = wake_;
-    }
+    toRequest = TakeWakesToRequest();
   }
-  if (wake) wake();
+  RequestWakes(toRequest);
+}
+
+// Marks every wake without an outstanding request as requested; under the lock.
+std::vector<std::shared_ptr<MessageQueue::Wake>> MessageQueue::TakeWakesToRequest() {
+  std::vector<std::shared_ptr<Wake>> taken;
+  for (WakeState& state : wakes_) {
+    if (state.requested) continue;
+    state.requested = true;
+    taken.push_back(state.wake);
+  }
+  return taken;
+}
+
+void MessageQueue::RequestWakes(const std::vector<std::shared_ptr<Wake>>& wakes) {
+  for (const std::shared_ptr<Wake>& wake : wakes) {
+    WakeArrival arrival;
+    arrival.queue_ = weak_from_this();
+    arrival.wake_ = wake;
+    if (!wake->Request(arrival)) EndRequest(wake.get());
+  }
+}
+
+void MessageQueue::EndRequest(const Wake* wake) {
+  std::lock_guard<std::mutex> lock(lock_);
+  for (WakeState& state : wakes_) {
+    if (state.wake.get() == wake) state.requested = false;
+  }
 }
 
 // A window destroyed by its own procedure is not waited for: that dispatch
@@ -53,10 +87,7 @@ void MessageQueue::DropMessagesFor(const Window& window) {
 
 bool MessageQueue::TakeNext(Entry& entry) {
   std::lock_guard<std::mutex> lock(lock_);
-  if (entries_.empty()) {
-    drainScheduled_ = false;
-    return false;
-  }
+  if (entries_.empty()) return false;
   entry = entries_.front();
   entries_.pop_front();
   dispatching_.push_back(entry.window);
@@ -75,7 +106,16 @@ bool MessageQueue::Dispatching(const Window& window) const {
 
 // The procedure may destroy its window, or post again: nothing here touches the
 // window after the call, and each message is taken under the lock on its own.
+// A procedure that runs Python may meet another wake of the queue: that drain
+// returns at once, as a nested one would dispatch later messages before the
+// procedure under way has finished (the outer drain takes them in order).
 std::size_t MessageQueue::Drain() {
+  if (draining_) return 0;
+  draining_ = true;
+  struct Ended {
+    bool& draining;
+    ~Ended() { draining = false; }
+  } ended{draining_};
   std::size_t dispatched = 0;
   Entry entry;
   while (TakeNext(entry)) {
@@ -86,8 +126,8 @@ std::size_t MessageQueue::Drain() {
   return dispatched;
 }
 
-// The drain runs inside the interpreter's pending calls, where an exception
-// would end the process: a procedure that throws (memory running out) loses
+// The drain runs inside the host's loop or the interpreter's pending calls,
+// where an exception would end the process: a procedure that throws (memory running out) loses
 // its own message, and the rest of the queue is still dispatched.
 void MessageQueue::DispatchOne(const Entry& entry) noexcept {
   try {

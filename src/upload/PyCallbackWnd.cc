@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "upload/PendingCallPump.h"
+#include "upload/LoopWakes.h"
 
 namespace upload {
 
@@ -11,8 +11,8 @@ PyCallbackWnd::PyCallbackWnd(const wchar_t* className) {
   platform::RegisterWindowClass(name, &CallbackWindowProc);  // a class made by an earlier object is reused
   hwnd = platform::Window::Create(name);
   if (hwnd) hwnd->SetUserData(this);
-  // Windows of this thread are served whenever the interpreter runs Python code.
-  InstallPendingCallPump();
+  // Windows of this thread are served by the loop it runs.
+  ChooseLoopWakes();
 }
 
 PyCallbackWnd::~PyCallbackWnd() {

@@ -8,13 +8,13 @@
 
 #include "diag/trace.h"
 #include "interpreter/AllowThreadsGuard.h"
-#include "interpreter/OnInterpreterMainThread.h"
 #include "platform/file.h"
 #include "platform/http_limits.h"
 #include "platform/text.h"
 #include "platform/xml.h"
 #include "service/unescape_url.h"
 #include "transport/ChunkPause.h"
+#include "upload/LoopWakes.h"
 
 namespace upload {
 
@@ -134,10 +134,11 @@ int PyPresetUploader::StartUpload(
   return StartWorker() ? 1 : 0;
 }
 
-// The reports of a window reach Python only on the interpreter's main thread,
-// and the form must not change under a running worker.
+// The reports of a window reach Python only where the thread's loop can be woken
+// (chosen now: the loop that runs the upload's start serves its reports), and
+// the form must not change under a running worker.
 bool PyPresetUploader::CanStartUpload(const wchar_t* presetFile, const Images& images) const {
-  if (uploadThread || !interpreter::OnInterpreterMainThread()) return false;
+  if (uploadThread || !ChooseLoopWakes()) return false;
   if (!FileGiven(presetFile)) return false;
   for (std::size_t i = 0; i < kRequiredImages; ++i) {
     if (!FileGiven(images[i])) return false;

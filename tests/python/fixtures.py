@@ -129,11 +129,12 @@ def pump(seconds):
     settled(lambda: None, True, seconds)
 
 
-def run_python(code, *args, **timeout):
-    """Code run by a fresh, unbuffered interpreter: (exit code, stdout, stderr) as text; killed after timeout (60 s)."""
-    proc = subprocess.Popen([sys.executable, '-u', '-c', textwrap.dedent(code)] + list(args),
+def run_python(code, *args, **options):
+    """Code run by a fresh, unbuffered interpreter (behind the command `wrapper`): (exit code,
+    stdout, stderr) as text; killed after `timeout` seconds (60)."""
+    proc = subprocess.Popen(options.get('wrapper', []) + [sys.executable, '-u', '-c', textwrap.dedent(code)] + list(args),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    killer = threading.Timer(timeout.get('timeout', 60), proc.kill)
+    killer = threading.Timer(options.get('timeout', 60), proc.kill)
     killer.start()
     out, err = proc.communicate()
     killer.cancel()

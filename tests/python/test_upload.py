@@ -195,6 +195,23 @@ class Stopping(UploadTest):
         upload = self.uploads(bodies=False)[-1]
         self.assertEqual((len(second.items), self.uploader.GetUploadedFileUrl(), upload.complete), (count, u'', False))
 
+    def test_a_child_of_fork_busy_in_pure_python_gets_its_reports(self):
+        self.svc.reset()  # a quick upload; the child has only the forking thread
+        code, out, err = run_python('''
+            import os, time
+            from fixtures import Reports, SESSION, TEXTS
+            from PyUploader import PyPresetUploader
+            if os.fork():
+                os._exit(os.wait()[1])
+            reports, uploader, deadline = Reports(), PyPresetUploader(*SESSION), time.time() + 20
+            uploader.SetCallback(reports)
+            uploader.StartUpload(%r, %r, *TEXTS)
+            while not reports.completions() and time.time() < deadline:
+                pass
+            print([r[3] for r in reports.completions()])
+            ''' % (self.preset, self.images), timeout=30)
+        self.assertEqual((code, out), (0, '[1]\n'), err)
+
     def test_a_preset_cut_short_while_it_streams_fails_the_upload(self):
         self.assertEqual(self.start(), 1)
         self.wait_for_progress()

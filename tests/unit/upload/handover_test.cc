@@ -1,6 +1,6 @@
 // The hand-over from the worker to the UI thread: the worker thread's start
-// gate, window message queues, the pump that drains them whenever the main
-// thread runs Python code, the proxy window that copies every upload event
+// gate, window message queues and their wakes (pending calls: whenever the main
+// thread runs Python code), the proxy window that copies every upload event
 // into a message, and the percentages the uploader reports.
 // ctest timeout: 90
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "upload/CUploadProgressProxyWindow.h"
-#include "upload/PendingCallPump.h"
+#include "upload/LoopWakes.h"
 #include "upload/PyPresetUploader.h"
 #include "upload/Thread.h"
 
@@ -124,13 +124,17 @@ TEST_F(Windows, DestroyingAWindowDropsItsMessagesAndAHandlerMayDestroyItsOwn) {
   EXPECT_EQ(g_dropped, 9) << "a thread that never dispatches frees its messages with its windows";
 }
 
-// A throw out of a handler would end the process inside the interpreter's
-// pending call: it costs only its own message. A window destroyed on another
-// thread waits for the dispatch under way and drops the rest.
-TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageAndADestroyWaitsForTheDispatchUnderWay) {
+// A throw out of a handler would end the process inside the host's loop: it
+// costs only its own message. A drain inside a handler (another wake arriving
+// while it runs Python) would overtake it. A window destroyed on another thread
+// waits for the dispatch under way and drops the rest.
+TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageANestedDrainNoneAndADestroyWaitsForTheDispatch) {
   Journal journal;
   auto window = MakeWindow(journal);
-  journal.duringDispatch = [&] { if (journal.payloads.size() == 1) throw std::bad_alloc(); };
+  journal.duringDispatch = [&] {
+    if (journal.payloads.size() == 1) throw std::bad_alloc();
+    EXPECT_EQ(platform::MessageQueue::DispatchPending(), 0u);
+  };
   for (int i = 0; i < 3; ++i) PostNumber(*window, i);
   EXPECT_EQ(platform::MessageQueue::DispatchPending(), 3u);
   EXPECT_EQ(journal.payloads, (std::vector<std::intptr_t>{0, 1, 2}));
@@ -154,10 +158,38 @@ TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageAndADestroyWaitsForTheDispatc
   EXPECT_EQ(g_dropped, 1);
 }
 
+struct HeldWake : platform::MessageQueue::Wake {
+  std::vector<platform::MessageQueue::WakeArrival> arrivals;
+  bool Request(const platform::MessageQueue::WakeArrival& arrival) override { return arrivals.push_back(arrival), true; }
+};
+
+// A burst costs one request of each wake; an arrival off the owning thread only
+// ends its request, and one after the queue's thread has gone does nothing.
+TEST_F(Windows, WakesCoalesceEachUntilItArrivesAndOnlyTheOwnerDrains) {
+  auto first = std::make_shared<HeldWake>(), second = std::make_shared<HeldWake>();
+  platform::MessageQueue::ForCurrentThread()->SetWakes({first, second});
+  Journal journal;
+  auto window = MakeWindow(journal);
+  for (int i = 0; i < 3; ++i) PostNumber(*window, i);
+  std::thread([&] { first->arrivals.at(0).Run(); }).join();  // off the owner
+  PostNumber(*window, 3);
+  EXPECT_EQ(std::tuple(first->arrivals.size(), second->arrivals.size(), journal.payloads.size()), std::tuple(2ul, 1ul, 0ul));
+  first->arrivals[1].Run();
+  second->arrivals[0].Run();
+  EXPECT_EQ(journal.payloads, (std::vector<std::intptr_t>{0, 1, 2, 3}));
+  auto late = std::make_shared<HeldWake>();
+  std::thread([&] {
+    platform::MessageQueue::ForCurrentThread()->SetWakes({late});
+    PostNumber(*platform::Window::Create(L"Test Window"), 9);
+  }).join();
+  late->arrivals.at(0).Run();  // its queue is gone with its thread
+  EXPECT_EQ(g_dropped, 1);
+}
+
 // Posted from a worker, thousands arrive in order while the main thread only
 // runs Python code; a post that the full pending-call queue refuses is retried.
 TEST_F(Windows, ThePumpDeliversEveryPostInOrderWhenPythonRunsEvenAfterARefusal) {
-  upload::InstallPendingCallPump();
+  upload::ChooseLoopWakes();
   static std::atomic<int> othersRun{0};
   int others = 0;
   while (Py_AddPendingCall([](void*) { return ++othersRun, 0; }, nullptr) == 0) ++others;
