@@ -195,7 +195,7 @@ def cell(pointer_object):
 
 
 class Test(unittest.TestCase):
-    """A reset service, and the trace on in a temporary hive and output file."""
+    """A reset service, the trace on in a temporary hive and output file, and a session once made."""
     HIVE = (b'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark\\'
             b'Lumivanta]\r\n"DumpMsg"=dword:00000001\r\n')
 
@@ -211,6 +211,8 @@ class Test(unittest.TestCase):
         self.addCleanup(lambda: (os.environ.clear(), os.environ.update(saved)))
         os.environ.update(PYUPLOADER_REGISTRY=os.path.join(self.folder, 'hive.reg'),
                           PYUPLOADER_DEBUG_OUTPUT=self.trace_file)
+        self.session = None
+        self.addCleanup(lambda: native.delete_OBLoginData(self.session))
 
     def clear_trace(self):
         if os.path.exists(self.trace_file):
@@ -225,6 +227,14 @@ class Test(unittest.TestCase):
         self.assertEqual([l[:len(prefix)] for l in lines], [prefix] * len(lines))
         return [line[len(prefix):] for line in lines]
 
+    def new_session(self, version=u'5.0', version_type=u'Retail'):
+        native.delete_OBLoginData(self.session)
+        self.session = native.new_OBLoginData(version, version_type, UUID)
+        self.clear_trace()  # the constructor's version lines are not the subject
+
+    def call(self, operation, *args):
+        return getattr(native, 'OBLoginData_' + operation)(self.session, *args)
+
 
 class SessionTest(Test):
     """A new session; links handed to a browser are written down."""
@@ -236,17 +246,7 @@ class SessionTest(Test):
             out.write('#!/bin/sh\nprintf "%s\\n" "$1" >> "$0.links"\n')
         os.chmod(self.browser, 0o700)
         os.environ['BROWSER'] = self.browser
-        self.session = None
         self.new_session()
-        self.addCleanup(lambda: native.delete_OBLoginData(self.session))
-
-    def new_session(self, version=u'5.0', version_type=u'Retail'):
-        native.delete_OBLoginData(self.session)
-        self.session = native.new_OBLoginData(version, version_type, UUID)
-        self.clear_trace()  # the constructor's version lines are not the subject
-
-    def call(self, operation, *args):
-        return getattr(native, 'OBLoginData_' + operation)(self.session, *args)
 
     def sent(self, path, host=SERVER_HOST):
         return self.svc.requests(host=host, path=path)

@@ -1,7 +1,5 @@
-"""Replies that break the rules, for every service call and the upload's reply: none,
-cut short, not HTTP, announcing 100 MiB, nested 100,000 deep, a billion laughs, invalid
-UTF-8, a NUL byte, 10 MB of text. Each call ends with its failure result or the exact
-text, and keeps no descriptor or thread."""
+"""Replies that break the rules (FAULTS), for every service call and the upload's reply:
+each call ends with its failure result or the exact text, and keeps no descriptor or thread."""
 # ctest timeout: 90
 import re
 import unittest
@@ -92,14 +90,8 @@ FAULTS = [
 
 class FaultyReplies(UploadTest):
 
-    def setUp(self):
-        UploadTest.setUp(self)
-        self.session = None
-        self.addCleanup(lambda: native.delete_OBLoginData(self.session))
-
     def new_session(self, server_named=True, signed_in=False):
-        native.delete_OBLoginData(self.session)
-        self.session = native.new_OBLoginData(u'5.0', u'Retail', u'machine-1')
+        UploadTest.new_session(self)
         if server_named:
             call('SetOBURLAsReg', text_type(SERVER_HOST))(self)
         if signed_in:

@@ -9,7 +9,6 @@ import subprocess
 import tempfile
 import unittest
 
-import _PyUploader as native
 from fixtures import DEFAULT_HOST, DETECTION_HOST, SERVER_HOST, UPLOAD_PATH, UploadTest, text_type, wait_until
 
 PROXY = ('127.0.0.1', 8888)
@@ -49,12 +48,8 @@ class ThroughTheProxy(UploadTest):
     def setUp(self):
         UploadTest.setUp(self)  # which restores the environment afterwards
         os.environ.update(http_proxy='http://%s:%d' % PROXY, https_proxy='http://%s:%d' % PROXY)
-        self.session = native.new_OBLoginData(u'5.0', u'Retail', u'machine-1')
-        self.addCleanup(native.delete_OBLoginData, self.session)
+        self.new_session()
         self.logged_before = len(self.proxied())
-
-    def call(self, operation, *args):
-        return getattr(native, 'OBLoginData_' + operation)(self.session, *args)
 
     def proxied(self):
         """(method, target without its query) of every request the proxy logged since the test began."""
