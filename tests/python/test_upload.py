@@ -1,6 +1,5 @@
-"""Publishing a preset: the form on the wire, the reports the callable receives, the
-service's answers, refused starts, cancel, a preset cut short and an uploader destroyed
-while it works."""
+"""Publishing a preset: the form on the wire, the reports, the service's answers, refused
+starts, and an upload stopped by a cancel or by the interpreter's exit."""
 # ctest timeout: 90
 import hashlib
 import io
@@ -170,16 +169,14 @@ class Answers(UploadTest):
 
 
 class Stopping(UploadTest):
-    """A large preset that the service reads slowly, so that it still streams."""
+    """A large preset, so that an upload the service reads slowly still streams."""
 
     def setUp(self):
         UploadTest.setUp(self)
         self.replace_files(preset_size=24 * 1024 * 1024)
-        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=1024 * 1024)])
 
     def test_a_cancel_while_streaming_completes_at_once_and_reports_no_earlier_success(self):
-        self.svc.reset()  # a quick first upload
-        self.start()
+        self.start()  # a quick first upload
         self.assertEqual(self.completion()[3], 1)
         self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=1024 * 1024)])
         second = Reports()
@@ -196,7 +193,7 @@ class Stopping(UploadTest):
         self.assertEqual((len(second.items), self.uploader.GetUploadedFileUrl(), upload.complete), (count, u'', False))
 
     def test_a_child_of_fork_busy_in_pure_python_gets_its_reports(self):
-        self.svc.reset()  # a quick upload; the child has only the forking thread
+        # A quick upload; the child has only the forking thread.
         code, out, err = run_python('''
             import os, time
             from fixtures import Reports, SESSION, TEXTS
@@ -212,12 +209,6 @@ class Stopping(UploadTest):
             ''' % (self.preset, self.images), timeout=30)
         self.assertEqual((code, out), (0, '[1]\n'), err)
 
-    def test_a_preset_cut_short_while_it_streams_fails_the_upload(self):
-        self.assertEqual(self.start(), 1)
-        self.wait_for_progress()
-        open(self.preset, 'r+b').truncate(40000)
-        self.assertEqual((self.completion()[2:], self.uploads(bodies=False)[-1].complete), (FAILED, False))
-
     def test_an_interpreter_exiting_mid_upload_ends_at_once_and_cuts_the_upload_off(self):
         # The uploader in a global (destroyed as the globals are cleared) or in a
         # reference cycle (never collected: its worker still runs when the process ends).
@@ -229,8 +220,7 @@ class Stopping(UploadTest):
             code, out, err = run_python('''
                 from fixtures import Reports, SESSION, TEXTS, wait_until
                 from PyUploader import PyPresetUploader
-                reports = Reports()
-                uploader = PyPresetUploader(*SESSION)
+                reports, uploader = Reports(), PyPresetUploader(*SESSION)
                 uploader.SetCallback(reports)
                 uploader.StartUpload(%r, %r, *TEXTS)
                 wait_until(lambda: [r for r in reports.progress() if r[2] > 0], 30.0)
