@@ -1,6 +1,5 @@
-"""The module as Python sees it: every wrong argument of every function, the session's
-members, pointer objects, registered classes, the type ring shared with a second module,
-and the one exported symbol."""
+"""The module as Python sees it: arguments, members, pointer objects, registered classes,
+the type ring shared with a second module, and the one exported symbol."""
 # ctest timeout: 20
 import os
 import subprocess
@@ -115,8 +114,7 @@ def expected_result(function, position, expected):
     return (error, ('invalid null reference ' if error is ValueError else '') + text)
 
 
-class Objects(unittest.TestCase):
-    """One object of each kind, deleted afterwards."""
+class Arguments(unittest.TestCase):
 
     def setUp(self):
         self.text = peer.new_CString(u'text')
@@ -134,9 +132,6 @@ class Objects(unittest.TestCase):
         with self.assertRaises(error) as caught:
             function(*args)
         self.assertEqual(str(caught.exception), text)
-
-
-class Arguments(Objects):
 
     def test_every_wrong_value_in_every_position_is_refused_with_its_exact_text(self):
         self.assertEqual(sorted(SIGNATURES), sorted(n for n, f in vars(native).items() if callable(f)))
