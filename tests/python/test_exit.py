@@ -5,13 +5,11 @@ import unittest
 
 from fixtures import SERVER_HOST, UPLOAD_PATH, UploadTest, reply, run_python
 
-# The child starts an upload to a slow reader and spins in pure Python, never letting
-# go of the interpreter lock, until a report of progress reaches its callable; then it
-# exits with status 3. Its function keeps its globals alive past the modules that only
-# sys.modules holds. Only the uploader holds the callable, which says with how many
-# threads it is let go: the uploader's destruction lets go of it after the join. The
-# callable's class lives outside these globals: one defined in them would make a cycle
-# through the uploader that the collector cannot see.
+# The child spins in pure Python, never letting go of the interpreter lock, until its
+# upload to a slow reader reports progress, then exits with status 3. Only the uploader
+# holds the callable, which says with how many threads it is let go (after the join).
+# Its class lives outside these globals: one defined in them would make a cycle through
+# the uploader that the collector cannot see.
 EXIT_DURING_UPLOAD = r'''
 import os, sys, time
 from fixtures import SESSION, TEXTS, Reports

@@ -1,6 +1,5 @@
-"""`cmake --install` of the build: the module and its companion land in the interpreter's
-own site-packages, or in the same layout below a given prefix, and import from there
-with no PYTHONPATH; help() documents every method."""
+"""`cmake --install` of the build, into the interpreter's site-packages or below a prefix:
+the module and its companion import from there with no PYTHONPATH, every method documented."""
 import os
 import shutil
 import subprocess

@@ -1,6 +1,5 @@
-"""Objects that go away while they are still at work: an uploader dropped on another
-Python thread while the main thread handles its reports, a session deleted while it
-signs in, a callable that lets go of itself during its call, a class registered again."""
+"""Objects that go away while they are still at work: uploaders, sessions, callables and
+registered classes."""
 # ctest timeout: 75
 import sys
 import threading
@@ -16,13 +15,11 @@ from fixtures import (DETECTION_HOST, SERVER_HOST, STAGING_HOST, Test, UploadTes
 DROP_ROUNDS = 300
 REFUSING_HOST = STAGING_HOST  # taken down: its uploads complete at once, with a failure
 
-# The child: each round starts an upload, hands the only reference to a second thread
-# and lets the main thread take the reports. The second thread drops the reference at
-# one of four moments, spinning for it so that it takes the interpreter lock as soon as
-# the main thread lets it go: once the completion has begun (its trace line is written
-# just before the worker is joined), inside a progress callable, inside the completion
-# callable, or after a random pause. Afterwards no report may arrive, no worker may be
-# left and the callable must be let go.
+# The child: each round starts an upload, hands the only reference to a second thread and
+# lets the main thread take the reports. The second thread drops it at one of the MOMENTS,
+# spinning so that it takes the interpreter lock as soon as the main thread lets it go ('join':
+# the completion's trace line is written just before the worker is joined). Afterwards no
+# report may arrive, no worker may be left and the callable must be let go.
 DROPS = r'''
 import os, random, sys, tempfile, threading, time
 from fixtures import SESSION, TEXTS, Reports, counts, text_type

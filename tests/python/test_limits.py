@@ -1,7 +1,5 @@
-"""The edges of files and time: a hive that is a device, a FIFO or too large is not read;
-a FIFO or device is not uploaded; a server that drips or never accepts is given up after
-30 s, a late one waited for; a cancel or a delete ends an upload within a second in every
-phase. (A memory failure raising MemoryError is the binding runtime's unit test.)"""
+"""The edges of files and time: hives, trace outputs and uploaded files that are FIFOs or
+devices, servers that drip or never accept, and a cancel or delete in every phase."""
 # ctest timeout: 120
 import contextlib
 import errno

@@ -1,7 +1,5 @@
-"""pip, wheels and stubs on Python 3, from a clean copy of the checkout: what pip installs
-in a virtual environment works from any folder, mypy --strict passes the typed tour and
-the demo with the installed stubs and finds each wrong call, and pip uninstalls it whole;
-a wheel holds the two modules, the stub package and the metadata, nothing else."""
+"""pip, wheels and stubs on Python 3, from a clean copy of the checkout: installed, the module
+works from any folder and mypy --strict checks callers with its stubs."""
 # ctest timeout: 1500
 # ctest label: packaging
 import os

@@ -1,7 +1,5 @@
-"""The session against the reference service: discovery and its reachability probe,
-sign-in over TLS and sign-out, categories, related video, effect lookup and the links;
-what is sent, what each reply leaves, the trace, the interpreter lock, and the
-references of what the module builds."""
+"""The session against the reference service, operation by operation: what is sent, what
+each reply leaves, the trace, the interpreter lock and the references of what it builds."""
 # ctest timeout: 60
 import os
 import sys
