@@ -1,16 +1,20 @@
-"""The demo program end to end: through a pipe a line per tenth of the upload, on a
-terminal one bar redrawn in place, and a last line that says what became of the upload."""
+"""The demo programs end to end: through a pipe a line per tenth of the upload, on a
+terminal one bar redrawn in place, and a last line that says what became of the upload;
+the Qt window's bar and outcome, and its Cancel button."""
 import errno
+import json
 import os
 import pty
 import re
 import select
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
-from fixtures import SERVER_HOST, UPLOAD_PATH, RefService, reply
+from fixtures import SERVER_HOST, UPLOAD_PATH, RefService, reply, run_python
 
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'publish_preset.py')
 NO_HANG = 30.0  # seconds, well within the ctest bound
@@ -92,6 +96,67 @@ class PublishPresetDemo(unittest.TestCase):
         self.assertEqual([r for r in redraws if not (BAR.match(r) and r.endswith(CLEAR_TO_END))], [])
         self.assertTrue(redraws[-1].endswith(u'%  Cancelling...' + CLEAR_TO_END), demo.output)
         self.assertLess(int(BAR.match(redraws[-1]).group(1)), 100, demo.output)
+        [upload] = self.svc.requests(host=SERVER_HOST, path=UPLOAD_PATH, bodies=False)
+        self.assertFalse(upload.complete)
+
+
+# The Qt demo in-process: its window's bar and status read through Qt when the
+# outcome shows, then closed with its own button; argument "cancel" clicks Cancel
+# at the first progress that moves the bar.
+QT_DRIVER = r'''
+import json, sys
+try:
+    from PyQt5.QtCore import QTimer
+except ImportError:
+    print('null')
+    sys.exit(0)
+from publish_preset_qt import publish
+
+seen = {}
+def on_window(window):
+    def moved(value):
+        if value > 0 and sys.argv[1:] == ['cancel'] and not seen:
+            seen['cancelled_at'] = value
+            QTimer.singleShot(0, window.button.click)
+    def finish(outcome, shown=window.finish):
+        shown(outcome)
+        seen.update(bar=window.bar.value(), text=window.status.text(), button=window.button.text())
+        QTimer.singleShot(0, window.button.click)
+    window.bar.valueChanged.connect(moved)
+    window.finish = finish
+seen['returned'] = publish(['--preset-mb', '4'], on_window)
+print(json.dumps(seen))
+'''
+
+
+class PublishPresetQtDemo(unittest.TestCase):
+
+    def setUp(self):
+        self.svc = RefService()
+        self.svc.reset()
+        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=2 * 1024 * 1024)])
+        # Qt warns on standard error where the session has no runtime folder.
+        runtime = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, runtime)
+        os.environ.update(XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM='xcb')
+
+    def run_demo(self, *args):
+        if sys.version_info[0] == 2 or not shutil.which('xvfb-run'):
+            self.skipTest('the window needs PyQt5 for Python 3 and xvfb-run')
+        status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a'])
+        self.assertEqual((status, err), (0, ''), out)
+        if out == 'null\n':
+            self.skipTest('PyQt5 is not installed for this interpreter')
+        return json.loads(out.splitlines()[-1])
+
+    def test_the_bar_reaches_100_and_the_window_shows_the_url(self):
+        url = u'Published: http://api.orbishare.com/template/view.jsp?id=5001'
+        self.assertEqual(self.run_demo(), dict(bar=100, text=url, button=u'Close', returned=[url, True]))
+
+    def test_cancel_stops_the_bar_where_the_upload_stopped(self):
+        seen = self.run_demo('cancel')
+        self.assertEqual((seen['text'], seen['returned'], seen['button']), (u'Cancelled', [u'Cancelled', False], u'Close'))
+        self.assertLess(seen['bar'], 100)
         [upload] = self.svc.requests(host=SERVER_HOST, path=UPLOAD_PATH, bodies=False)
         self.assertFalse(upload.complete)
 

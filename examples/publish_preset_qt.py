@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Publishes an adjustment preset from a Qt window: a progress bar, the time left
+and a Cancel button.
+
+Signs in, makes the preset and its images as publish_preset.py does, and starts
+the upload from inside Qt's running loop, which the uploader's reports then wake
+on their own. The window stays open with the outcome until it is closed; the
+outcome is also printed, and the exit status is 0 when the preset was published.
+
+    publish_preset_qt.py [--account NAME] [--password PW] [--preset-mb N]
+
+Without a display: xvfb-run -a publish_preset_qt.py (or QT_QPA_PLATFORM=offscreen).
+"""
+import argparse
+import shutil
+import sys
+import tempfile
+
+from PyQt5.QtCore import QTimer
+from PyQt5.QtWidgets import QApplication, QLabel, QProgressBar, QPushButton, QVBoxLayout, QWidget
+
+from PyUploader import PyPresetUploader
+from publish_preset import (MACHINE_ID, VERSION, VERSION_TYPE, ProgressReport, choose_category,
+                            make_preset, outcome_line, sign_in, time_left)
+
+
+class PublishWindow(QWidget):
+    """The upload of one preset; the widgets are `bar`, `status` and `button`."""
+
+    def __init__(self, session, category, preset, images):
+        QWidget.__init__(self)
+        self.setWindowTitle(u"Publish preset")
+        self.bar = QProgressBar()
+        self.status = QLabel(u"Starting...")
+        self.button = QPushButton(u"Cancel")
+        self.button.clicked.connect(self.cancel)
+        layout = QVBoxLayout(self)
+        for widget in (self.bar, self.status, self.button):
+            layout.addWidget(widget)
+        self.upload = (preset, images, u"golden-hour", u"Golden hour", category, u"warm,sunset",
+                       u"Soft warm light for evenings")
+        self.uploader = PyPresetUploader(session.GetServerUrl(), session.GetLoginTokenID(),
+                                         VERSION, VERSION_TYPE, MACHINE_ID)
+        self.report = ProgressReport(self)
+        self.cancelled = False
+
+    def start(self):
+        """Called from inside the running loop: the uploader wakes the loop it is started in."""
+        self.uploader.SetCallback(self.on_report)
+        if not self.uploader.StartUpload(*self.upload):
+            self.finish(u"The upload could not be started.")
+
+    def progress(self, percent, half_seconds_left):
+        """ProgressReport's display: each progress report, on this (the UI) thread."""
+        self.bar.setValue(max(0, min(percent, 100)))
+        if not self.cancelled:
+            self.status.setText(time_left(half_seconds_left))
+
+    def on_report(self, *report):
+        self.report(*report)
+        if self.report.done:
+            self.finish(outcome_line(self.report, self.cancelled))
+
+    def cancel(self):
+        self.cancelled = True
+        self.status.setText(u"Cancelling...")
+        self.button.setEnabled(False)
+        self.uploader.CancelUpload()
+
+    def finish(self, outcome):
+        self.status.setText(outcome)
+        self.button.setText(u"Close")
+        self.button.setEnabled(True)
+        self.button.clicked.disconnect()
+        self.button.clicked.connect(self.close)
+
+
+def publish(arguments, on_window=lambda window: None):
+    """Runs the window until it is closed; returns (its outcome text, whether published).
+    on_window sees the window before its loop runs."""
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--account", default="demo@example.org")
+    parser.add_argument("--password", default="s3cret & more")
+    parser.add_argument("--preset-mb", type=int, default=64)
+    args = parser.parse_args(arguments)
+    app = QApplication.instance() or QApplication(sys.argv[:1])
+    session = sign_in(args)
+    category = choose_category(session)
+    folder = tempfile.mkdtemp(prefix="preset-")
+    try:
+        window = PublishWindow(session, category, *make_preset(folder, args.preset_mb))
+        window.show()
+        on_window(window)
+        QTimer.singleShot(0, window.start)
+        app.exec_()
+        if not window.report.done:  # closed while the upload ran: it goes with the window
+            window.uploader.CancelUpload()
+            window.status.setText(u"Cancelled")
+            del window.uploader
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return window.status.text(), window.report.success
+
+
+def main():
+    outcome, published = publish(sys.argv[1:])
+    print(outcome)
+    return 0 if published else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
