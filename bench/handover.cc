@@ -248,14 +248,14 @@ struct Host {
 };
 
 const Host kHosts[] = {
-    {"Qt, PyQt5 QCoreApplication.exec_() (offscreen)",
+    {"Qt exec_(), offscreen",
      "from PyQt5.QtCore import QCoreApplication, QTimer; app = QCoreApplication([])",
      "QTimer.singleShot(ms, fn)", "app.quit()", "app.exec_()"},
-    {"GLib, GLib.MainLoop().run()", "from gi.repository import GLib; loop = GLib.MainLoop()",
+    {"GLib MainLoop().run()", "from gi.repository import GLib; loop = GLib.MainLoop()",
      "GLib.timeout_add(ms, lambda: fn() and False)", "loop.quit()", "loop.run()"},
-    {"asyncio, loop.run_forever()", "import asyncio; loop = asyncio.new_event_loop()",
+    {"asyncio run_forever()", "import asyncio; loop = asyncio.new_event_loop()",
      "loop.call_later(ms / 1000.0, fn)", "loop.stop()", "loop.run_forever(); loop.close()"},
-    {"Tk, tkinter mainloop() (Xvfb)", "import tkinter; root = tkinter.Tk(); root.withdraw()",
+    {"Tk mainloop()", "import tkinter; root = tkinter.Tk(); root.withdraw()",
      "root.after(ms, fn)", "root.quit()", "root.mainloop(); root.destroy()"},
 };
 
@@ -265,6 +265,8 @@ const Host kHosts[] = {
 constexpr char kHostTemplate[] =
     "try:\n"
     "    %s\n"
+    "except ImportError:\n"
+    "    handover.unavailable('not installed')\n"
     "except Exception as error:\n"
     "    handover.unavailable(str(error)[:60])\n"
     "else:\n"
@@ -309,6 +311,7 @@ void PostOneAtATime(HostRun& run) {
     std::unique_lock<std::mutex> held(run.lock);
     if (!run.reached.wait_for(held, kHostArrivalLimit, [&] { return !run.waiting; })) {
       run.lost = true;
+      run.waiting = false;  // a late arrival is not timed
       return;
     }
   }
@@ -376,9 +379,10 @@ std::string MeasureHost(const Host& host, double& median) {
   run.uploader.reset();
   g_host = nullptr;
   median = -1;
-  if (!run.unavailable.empty()) return "not available: " + Plain(run.unavailable);
+  if (!run.unavailable.empty()) return Plain(run.unavailable);
   if (!ran || run.lost || run.millis.size() != kHostReports) {
-    return Format("LOST: %zu of %d reports reached the callable", run.millis.size(), kHostReports);
+    return Format("LOST: %zu of %d reports reached the callable in time", run.millis.size(),
+                  kHostReports);
   }
   median = Median(run.millis);
   const double worst = *std::max_element(run.millis.begin(), run.millis.end());
@@ -393,9 +397,7 @@ double AddHostRows(std::vector<Row>& rows) {
   for (const Host& host : kHosts) {
     double median = -1;
     const std::string cell = MeasureHost(host, median);
-    rows.push_back({Format("host %s: post to callable, median / worst (target < %.0f), ms", host.label,
-                           kHostTargetMillis),
-                    cell});
+    rows.push_back({Format("host %s: median / worst, ms", host.label), cell});
     worstMedian = std::max(worstMedian, median);
   }
   return worstMedian;
@@ -446,9 +448,10 @@ void PrintFigures(const std::vector<Row>& rows, const std::string& ratios) {
   std::printf("],\n \"notes\": [\"rates: the worker posts for %.0f s while the UI thread turns "
               "every %.0f ms; a cell: posted /s, last report's delay, UI thread time per report, "
               "kept up\", \"hosts: %d reports, each posted %d to %d ms after the one before "
-              "reached the callable, wall time from the post to the callable\"],\n \"ratios\": \"%s\"}\n",
+              "reached the callable; wall time from the post to the callable, the loop idle in C (target: "
+              "median < %.0f ms)\"],\n \"ratios\": \"%s\"}\n",
               Seconds(kRateWindow), kUiTurnSeconds * 1e3, kHostReports, kHostGapMinMillis,
-              kHostGapMaxMillis, ratios.c_str());
+              kHostGapMaxMillis, kHostTargetMillis, ratios.c_str());
 }
 
 }  // namespace

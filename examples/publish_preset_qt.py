@@ -4,12 +4,13 @@ and a Cancel button.
 
 Signs in, makes the preset and its images as publish_preset.py does, and starts
 the upload from inside Qt's running loop, which the uploader's reports then wake
-on their own. The window stays open with the outcome until it is closed; the
-outcome is also printed, and the exit status is 0 when the preset was published.
+on their own. The window stays open with the outcome until it is closed (with
+--close-when-done it closes itself); the outcome is also printed, and the exit
+status is 0 when the preset was published.
 
-    publish_preset_qt.py [--account NAME] [--password PW] [--preset-mb N]
+    publish_preset_qt.py [--account NAME] [--password PW] [--preset-mb N] [--close-when-done]
 
-Without a display: xvfb-run -a publish_preset_qt.py (or QT_QPA_PLATFORM=offscreen).
+Without a display: xvfb-run -a publish_preset_qt.py --close-when-done
 """
 import argparse
 import shutil
@@ -27,7 +28,7 @@ from publish_preset import (MACHINE_ID, VERSION, VERSION_TYPE, ProgressReport, c
 class PublishWindow(QWidget):
     """The upload of one preset; the widgets are `bar`, `status` and `button`."""
 
-    def __init__(self, session, category, preset, images):
+    def __init__(self, session, category, preset, images, close_when_done=False):
         QWidget.__init__(self)
         self.setWindowTitle(u"Publish preset")
         self.bar = QProgressBar()
@@ -43,6 +44,7 @@ class PublishWindow(QWidget):
                                          VERSION, VERSION_TYPE, MACHINE_ID)
         self.report = ProgressReport(self)
         self.cancelled = False
+        self.close_when_done = close_when_done
 
     def start(self):
         """Called from inside the running loop: the uploader wakes the loop it is started in."""
@@ -73,6 +75,8 @@ class PublishWindow(QWidget):
         self.button.setEnabled(True)
         self.button.clicked.disconnect()
         self.button.clicked.connect(self.close)
+        if self.close_when_done:
+            QTimer.singleShot(0, self.close)
 
 
 def publish(arguments, on_window=lambda window: None):
@@ -82,13 +86,16 @@ def publish(arguments, on_window=lambda window: None):
     parser.add_argument("--account", default="demo@example.org")
     parser.add_argument("--password", default="s3cret & more")
     parser.add_argument("--preset-mb", type=int, default=64)
+    parser.add_argument("--close-when-done", action="store_true",
+                        help="close the window once it shows the outcome (where no one can, as under xvfb-run)")
     args = parser.parse_args(arguments)
     app = QApplication.instance() or QApplication(sys.argv[:1])
     session = sign_in(args)
     category = choose_category(session)
     folder = tempfile.mkdtemp(prefix="preset-")
     try:
-        window = PublishWindow(session, category, *make_preset(folder, args.preset_mb))
+        preset, images = make_preset(folder, args.preset_mb)
+        window = PublishWindow(session, category, preset, images, args.close_when_done)
         window.show()
         on_window(window)
         QTimer.singleShot(0, window.start)

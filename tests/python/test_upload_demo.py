@@ -14,7 +14,7 @@ import tempfile
 import time
 import unittest
 
-from fixtures import SERVER_HOST, UPLOAD_PATH, RefService, reply, run_python
+from fixtures import PY2, SERVER_HOST, UPLOAD_PATH, RefService, reply, run_python
 
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'publish_preset.py')
 NO_HANG = 30.0  # seconds, well within the ctest bound
@@ -102,7 +102,7 @@ class PublishPresetDemo(unittest.TestCase):
 
 # The Qt demo in-process: its window's bar and status read through Qt when the
 # outcome shows, then closed with its own button; argument "cancel" clicks Cancel
-# at the first progress that moves the bar.
+# at the first progress that moves the bar and lets the window close itself.
 QT_DRIVER = r'''
 import json, sys
 try:
@@ -112,19 +112,20 @@ except ImportError:
     sys.exit(0)
 from publish_preset_qt import publish
 
-seen = {}
+seen, cancelling = {}, sys.argv[1:] == ['cancel']
 def on_window(window):
     def moved(value):
-        if value > 0 and sys.argv[1:] == ['cancel'] and not seen:
+        if value > 0 and cancelling and not seen:
             seen['cancelled_at'] = value
             QTimer.singleShot(0, window.button.click)
     def finish(outcome, shown=window.finish):
         shown(outcome)
         seen.update(bar=window.bar.value(), text=window.status.text(), button=window.button.text())
-        QTimer.singleShot(0, window.button.click)
+        if not cancelling:
+            QTimer.singleShot(0, window.button.click)
     window.bar.valueChanged.connect(moved)
     window.finish = finish
-seen['returned'] = publish(['--preset-mb', '4'], on_window)
+seen['returned'] = publish(['--preset-mb', '4'] + ['--close-when-done'] * cancelling, on_window)
 print(json.dumps(seen))
 '''
 
@@ -141,7 +142,7 @@ class PublishPresetQtDemo(unittest.TestCase):
         os.environ.update(XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM='xcb')
 
     def run_demo(self, *args):
-        if sys.version_info[0] == 2 or not shutil.which('xvfb-run'):
+        if PY2 or not shutil.which('xvfb-run'):
             self.skipTest('the window needs PyQt5 for Python 3 and xvfb-run')
         status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a'])
         self.assertEqual((status, err), (0, ''), out)
