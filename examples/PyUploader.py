@@ -90,8 +90,9 @@ class OBLoginData(object):
     def GetPresetCategory(self, language):
         """Asks for the preset categories named in `language` (say u"ENU").
 
-        Returns a dict of category id to name, or None; the session keeps
-        them for GetCategroyName and GetCategoryCount."""
+        Returns a dict of category id to name: every category the session
+        keeps, for GetCategroyName and GetCategoryCount, so a request that
+        fails returns those of earlier calls ({} when there are none)."""
         return _native.OBLoginData_GetPresetCategory(self, language)
 
     def GetCategroyName(self, categoryId, name):
@@ -114,7 +115,8 @@ class OBLoginData(object):
         return _native.OBLoginData_GetPresetDownloadURL(self)
 
     def GetEffectByGUID(self, guid):
-        """Where the picture-in-picture effect `guid` can be downloaded, or None."""
+        """Where the picture-in-picture effect `guid` can be downloaded; u'' when
+        the lookup fails or the service names no address."""
         return _native.OBLoginData_GetEffectByGUID(self, guid)
 
     m_hInternet = _member('OBLoginData', 'm_hInternet', 'The internet handle.')

@@ -15,7 +15,7 @@
 //                   [](OBLoginData* self, const wchar_t* guid) {
 //                     return self->GetEffectByGUID(guid);
 //                   },
-//                   Pointer<OBLoginData>(Type(TypeId::OBLoginData), "OBLoginData *"), Unicode());
+//                   MadePointer<OBLoginData>(Type(TypeId::OBLoginData), "OBLoginData *"), Unicode());
 //     }},
 //
 //    // Integer argument, a by-reference CString (null refused), int result:
@@ -25,13 +25,15 @@
 //                   [](OBLoginData* self, int id, CString& text) {
 //                     return self->GetCategroyName(id, text);
 //                   },
-//                   Pointer<OBLoginData>(Type(TypeId::OBLoginData), "OBLoginData *"),
+//                   MadePointer<OBLoginData>(Type(TypeId::OBLoginData), "OBLoginData *"),
 //                   Integer("int"), Reference<CString>(Type(TypeId::CString), "CString &"));
 //     }},
 //
 //    Argument kinds (runtime/argument_kinds.h), each naming the C type of its error text:
 //      Pointer<T>(type, "T *")                  null object refused with ValueError
 //      Pointer<T>(type, "T *", OnNull::kSkipCall) setters: None object returns None
+//      MadePointer<T>(...)  the same for a class this module makes: an object a
+//                           delete_ has destroyed is refused as null, always
 //      Reference<T>(type, "CString" | "CString &" | "HINTERNET")  T&, null refused
 //      Unicode()            const wchar_t*, the unicode object's own buffer
 //      WideString()         const wchar_t*, a copy freed after the call (None: null)
@@ -42,9 +44,10 @@
 //      ReturnsUnsigned{}, ReturnsUnicode{} (a std::wstring), ReturnsUnicodeOrNone{}
 //      (a std::optional<std::wstring>), ReturnsUnicodeDict{} (a map of wide texts),
 //      PassedThrough{} (the operation returns a new PyObject*), ReturnsStr{} (the
-//      operation returns a std::string_view of the whole array), NewPointer(type,
-//      flags): POINTER_OWN | POINTER_NOSHADOW for constructors, POINTER_OWN for
-//      getters of CString and HINTERNET members (the operation returns a new heap copy).
+//      operation returns a std::string_view of the whole array), NewObject<T>(type)
+//      for constructors (noted as live until their delete_), NewPointer(type,
+//      POINTER_OWN) for getters of CString and HINTERNET members (the operation
+//      returns a new heap copy).
 //    Delete<T>(args, name, type, "T *") and Register(args, type) are the whole body of
 //    the delete_ and _swigregister functions.
 //    Where a helper template makes the whole body, the entry names it:

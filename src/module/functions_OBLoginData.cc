@@ -23,7 +23,7 @@ using UrlBuffer = std::array<char, kMaxPath>;
 constexpr char kSessionType[] = "OBLoginData *";
 
 PointerKind<OBLoginData> Session(OnNull onNull = OnNull::kRefuse) {
-  return Pointer<OBLoginData>(Type(TypeId::OBLoginData), kSessionType, onNull);
+  return MadePointer<OBLoginData>(Type(TypeId::OBLoginData), kSessionType, onNull);
 }
 
 template <HandleMember member>
@@ -52,7 +52,7 @@ PyObject* GetLink(PyObject* args, const char* function) {
 const ModuleFunction kOBLoginDataFunctions[] = {
     {"new_OBLoginData",  // 10
      [](PyObject* args, const char* name) {
-       return Call(args, name, NewPointer(Type(TypeId::OBLoginData), POINTER_OWN | POINTER_NOSHADOW),
+       return Call(args, name, NewObject<OBLoginData>(Type(TypeId::OBLoginData)),
                    [](const wchar_t* version, const wchar_t* versionType, const wchar_t* uuid) {
                      return new OBLoginData(version, versionType, uuid);
                    },

@@ -16,7 +16,7 @@ using upload::PyPresetUploader;
 constexpr char kUploaderType[] = "PyPresetUploader *";
 
 PointerKind<PyPresetUploader> Uploader() {
-  return Pointer<PyPresetUploader>(Type(TypeId::PyPresetUploader), kUploaderType);
+  return MadePointer<PyPresetUploader>(Type(TypeId::PyPresetUploader), kUploaderType);
 }
 
 }  // namespace
@@ -24,8 +24,7 @@ PointerKind<PyPresetUploader> Uploader() {
 const ModuleFunction kPyPresetUploaderFunctions[] = {
     {"new_PyPresetUploader",  // 39
      [](PyObject* args, const char* name) {
-       return Call(args, name,
-                   NewPointer(Type(TypeId::PyPresetUploader), POINTER_OWN | POINTER_NOSHADOW),
+       return Call(args, name, NewObject<PyPresetUploader>(Type(TypeId::PyPresetUploader)),
                    [](const wchar_t* serverHost, const wchar_t* token, const wchar_t* version,
                       const wchar_t* versionType, const wchar_t* uuid) {
                      return new PyPresetUploader(serverHost, token, version, versionType, uuid);

@@ -17,7 +17,7 @@ using Member = CString infoEffectURL::*;
 constexpr char kRecordType[] = "infoEffectURL *";
 
 PointerKind<infoEffectURL> Record(OnNull onNull = OnNull::kRefuse) {
-  return Pointer<infoEffectURL>(Type(TypeId::infoEffectURL), kRecordType, onNull);
+  return MadePointer<infoEffectURL>(Type(TypeId::infoEffectURL), kRecordType, onNull);
 }
 
 ReferenceKind<CString> Text() { return Reference<CString>(Type(TypeId::CString), "CString"); }
@@ -41,8 +41,7 @@ PyObject* GetMember(PyObject* args, const char* function) {
 const ModuleFunction kInfoEffectURLFunctions[] = {
     {"new_infoEffectURL",  // 1
      [](PyObject* args, const char* name) {
-       return Call(args, name,
-                   NewPointer(Type(TypeId::infoEffectURL), POINTER_OWN | POINTER_NOSHADOW),
+       return Call(args, name, NewObject<infoEffectURL>(Type(TypeId::infoEffectURL)),
                    [](const CString& effect, const CString& tag, const CString& url) {
                      return new infoEffectURL(effect, tag, url);
                    },

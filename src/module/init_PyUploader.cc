@@ -10,6 +10,7 @@
 #include "module/runtime/exception_barrier.h"
 #include "module/types.h"
 #include "platform/blocking_scope.h"
+#include "platform/file.h"
 #include "platform/http_global.h"
 
 namespace {
@@ -25,6 +26,8 @@ PyObject* MakeModule() {
   platform::http::GlobalInit();
   interpreter::PrepareThreads();
   interpreter::PrepareMainThreadNudge();
+  // Python 3 hands over a file name that is no UTF-8 with surrogate escapes.
+  platform::SetPathsCarryByteEscapes(PY_MAJOR_VERSION >= 3);
   platform::InstallBlockingRelease(
       {&interpreter::AllowThreadsGuard::ReleaseInterpreterLock, &interpreter::AllowThreadsGuard::RetakeInterpreterLock});
 

@@ -20,7 +20,10 @@ class OutputFile {
   OutputFile() {
     const char* path = std::getenv(kDebugOutputPathVariable);
     if (path && *path) {
-      fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kNewFileMode);
+      // Never waits: a FIFO without a reader fails to open and one whose reader
+      // has stopped refuses the line, so the line is dropped as for an unwritable file.
+      fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                   kNewFileMode);
       owned_ = fd_ >= 0;
     }
   }

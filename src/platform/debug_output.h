@@ -1,6 +1,7 @@
 // Where diagnostic lines go: appended, UTF-8, to the file named by
 // PYUPLOADER_DEBUG_OUTPUT, else to standard error. Each line is one write, so
-// lines from several threads or processes never interleave.
+// lines from several threads or processes never interleave; a write that would
+// wait (a FIFO nobody reads) drops the line instead.
 #pragma once
 
 #include <string_view>

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -18,10 +19,14 @@ platform::Status StatusFromErrno(int error_number) {
   return platform::StatusFromWin32(platform::Win32FromErrno(error_number));
 }
 
+std::atomic<bool> g_pathsCarryByteEscapes{false};
+
 // A path with an embedded zero cannot name a file: it is refused, not cut short.
 bool ToNativePath(std::wstring_view path, std::string* native) {
   if (path.find(L'\0') != std::wstring_view::npos) return false;
-  *native = platform::WideToUtf8(path);
+  *native = g_pathsCarryByteEscapes.load(std::memory_order_relaxed)
+                ? platform::WideToUtf8KeepingByteEscapes(path)
+                : platform::WideToUtf8(path);
   return true;
 }
 
@@ -83,6 +88,10 @@ platform::Status File::Read(char* buffer, std::size_t capacity, std::size_t* cou
 void File::Close() {
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
+}
+
+void SetPathsCarryByteEscapes(bool carry) {
+  g_pathsCarryByteEscapes.store(carry, std::memory_order_relaxed);
 }
 
 bool IsRegularFile(std::wstring_view path) {

@@ -35,6 +35,10 @@ class File {
   int descriptor_ = -1;
 };
 
+// Whether wide paths carry bytes that are no UTF-8 as U+DC80 to U+DCFF (Python 3's
+// surrogate escapes, as its os.fsencode reads them); set once, at start-up.
+void SetPathsCarryByteEscapes(bool carry);
+
 // True when the path names a regular file (links followed); asking never blocks.
 bool IsRegularFile(std::wstring_view path);
 

@@ -73,6 +73,20 @@ std::string ValidUtf8(std::string bytes) {
   return out;
 }
 
+std::string WideToUtf8KeepingByteEscapes(std::wstring_view wide) {
+  constexpr wchar_t kFirstByteEscape = 0xDC80, kLastByteEscape = 0xDCFF, kEscapeBase = 0xDC00;
+  std::string out;
+  out.reserve(wide.size());
+  for (wchar_t c : wide) {
+    if (c >= kFirstByteEscape && c <= kLastByteEscape) {
+      out += static_cast<char>(c - kEscapeBase);
+    } else {
+      AppendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(c)));
+    }
+  }
+  return out;
+}
+
 std::string WideToUtf8(std::wstring_view wide) {
   std::string out;
   out.reserve(wide.size());

@@ -11,6 +11,9 @@ namespace platform {
 
 std::wstring Utf8ToWide(std::string_view bytes);
 std::string WideToUtf8(std::wstring_view wide);
+// As WideToUtf8, except that U+DC80 to U+DCFF become the bytes 0x80 to 0xFF they
+// stand for in Python 3's surrogate escapes of bytes that are no UTF-8.
+std::string WideToUtf8KeepingByteEscapes(std::wstring_view wide);
 // The bytes with every undecodable sequence replaced by U+FFFD, as Utf8ToWide
 // reads them; bytes that are valid UTF-8 already are returned as they are.
 std::string ValidUtf8(std::string bytes);

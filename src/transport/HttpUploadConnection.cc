@@ -44,12 +44,9 @@ platform::Status HttpUploadConnection::Write(std::string_view piece) {
   return CancelledOr(request_.Write(piece));
 }
 
-// A reply whose head arrived has ended the request, even when its body could
-// not be read whole.
-platform::Status HttpUploadConnection::End() {
-  const platform::Status ended = CancelledOr(request_.End());
-  return request_.status_code() != 0 ? platform::kOk : ended;
-}
+// Only a whole reply ends the request: one that breaks off, overruns its bound
+// or misses its time limit fails it, whatever its head said.
+platform::Status HttpUploadConnection::End() { return CancelledOr(request_.End()); }
 
 bool HttpUploadConnection::QueryStatusCode(std::uint32_t* code) {
   *code = request_.status_code();

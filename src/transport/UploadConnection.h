@@ -19,7 +19,7 @@ class UploadConnection {
   virtual platform::Status Start(std::uint32_t contentLength) = 0;
   // Returns once the connection has taken the whole piece.
   virtual platform::Status Write(std::string_view piece) = 0;
-  // Ends the body; fails only when no reply came.
+  // Ends the body and reads the reply; fails unless the reply came whole.
   virtual platform::Status End() = 0;
   // False when the reply carried no status.
   virtual bool QueryStatusCode(std::uint32_t* code) = 0;

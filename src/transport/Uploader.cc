@@ -99,7 +99,10 @@ platform::Status Uploader::Post() {
   status = connection->Write(MakeClosingDelimiter(boundary));
   if (platform::Failed(status)) return status;
   status = connection->End();
-  if (platform::Failed(status)) return status;
+  if (platform::Failed(status)) {
+    if (status != UPLOAD_E_CANCELLED) result->replyFault = status;
+    return status;
+  }
   ReadReply(*connection);
   return platform::kOk;
 }

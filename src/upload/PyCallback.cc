@@ -9,6 +9,35 @@
 
 namespace upload {
 
+namespace {
+
+// Prints the pending exception through sys.excepthook and clears it. SystemExit
+// is printed like any other: PyErr_Print would end the whole process on it,
+// skipping the host's own clean-up, and a callable must not end its host.
+void PrintAndClear() {
+  if (!PyErr_ExceptionMatches(PyExc_SystemExit)) {
+    PyErr_Print();
+    return;
+  }
+  PyObject *type, *value, *traceback;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyErr_NormalizeException(&type, &value, &traceback);
+  PyObject* hook = PySys_GetObject(const_cast<char*>("excepthook"));  // borrowed
+  PyObject* printed = hook ? PyObject_CallFunctionObjArgs(hook, type, value ? value : Py_None,
+                                                          traceback ? traceback : Py_None, nullptr)
+                           : nullptr;
+  if (printed == nullptr) {
+    PyErr_Clear();
+    PyErr_Display(type, value, traceback);
+  }
+  Py_XDECREF(printed);
+  Py_XDECREF(type);
+  Py_XDECREF(value);
+  Py_XDECREF(traceback);
+}
+
+}  // namespace
+
 PyCallback::~PyCallback() { SetCallback(nullptr); }
 
 void PyCallback::SetCallback(PyObject* callable) {
@@ -39,7 +68,7 @@ PyObject* PyCallback::CallV(const char* format, std::va_list args) {
     if (arguments == nullptr) {
       // Arguments that cannot be built are reported; the callable is not
       // called with arguments it was never meant to receive.
-      PyErr_Print();
+      PrintAndClear();
       return nullptr;
     }
   }
@@ -49,7 +78,7 @@ PyObject* PyCallback::CallV(const char* format, std::va_list args) {
   Py_INCREF(callable);
   PyObject* result = PyObject_CallObject(callable, arguments);
   Py_XDECREF(arguments);
-  if (PyErr_Occurred()) PyErr_Print();
+  if (PyErr_Occurred()) PrintAndClear();
   Py_DECREF(callable);
   return result;
 }

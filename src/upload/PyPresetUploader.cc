@@ -9,6 +9,7 @@
 #include "diag/trace.h"
 #include "interpreter/AllowThreadsGuard.h"
 #include "platform/file.h"
+#include "platform/http_limits.h"
 #include "platform/text.h"
 #include "platform/xml.h"
 #include "service/unescape_url.h"
@@ -68,6 +69,21 @@ std::uint32_t ChunkPauseFromEnvironment() {
                L" the pause stays %u ms",
                transport::ChunkPause::kVariable, shown.c_str(), transport::ChunkPause::kLongestMs, transport::ChunkPause::kDefaultMs);
   return transport::ChunkPause::kDefaultMs;
+}
+
+// Says why the reply to a body sent whole did not count: it missed its time
+// limit, overran its bound, or broke off (or was no HTTP at all).
+void TraceReplyFault(platform::Status fault) {
+  if (!platform::Failed(fault)) return;
+  if (fault == platform::StatusFromWin32(platform::kErrorInternetTimeout)) {
+    diag::TraceMessage(L"Upload OB fail: no whole reply within %d s of the last body byte.",
+                       static_cast<int>(platform::http::kReplyLimit.count()));
+  } else if (fault == platform::StatusFromWin32(platform::kErrorHttpInvalidServerResponse)) {
+    diag::TraceMessage(L"Upload OB fail: the reply is larger than 16 MiB or not HTTP.");
+  } else {
+    diag::TraceMessage(L"Upload OB fail: the reply broke off or was not HTTP (0x%08X).",
+                       static_cast<unsigned>(fault));
+  }
 }
 
 }  // namespace
@@ -217,6 +233,7 @@ void PyPresetUploader::OnBackgroundUploadComplete(std::int32_t) {
   diag::TraceMessage(L"PyPresetUploader::OnBackgroundUploadComplete");
   uploadedUrl.clear();
   const std::string reply = JoinWorker();
+  TraceReplyFault(uploadResult.replyFault);
   const std::wstring errorText = reply.empty() ? std::wstring() : ReadReply(reply);
   DestroyProxyWindow();
   Call(kCompleteFormat, kReportKind, kCompleteEvent, kComplete, Succeeded() ? 1 : 0,

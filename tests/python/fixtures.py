@@ -2,7 +2,7 @@
 control interface, the trace, a session or an upload per test.
 Replies (reply()) may also set: delay (seconds), pieces and pause, chunked, no_length,
 close_after, hang, read_rate (request bytes per second), drip (reply bytes per second),
-abort_after (body bytes, then drop) and raw_b64 (instead of a reply).
+abort_after (body bytes, then drop), filler (blanks after the body) and raw_b64 (instead of a reply).
 Host states: 'up', 'down', 'hang'. Certificates: 'good', 'expired', 'wrong-name'.
 """
 import base64
@@ -52,8 +52,8 @@ def reply(body=None, status=None, headers=None, **options):
     return options
 
 
-def xml_reply(xml, status=200, **options):
-    return reply(xml, status, [['Content-Type', 'text/xml; charset=UTF-8']], **options)
+def xml_reply(xml, status=200, headers=(), **options):
+    return reply(xml, status, [['Content-Type', 'text/xml; charset=UTF-8']] + list(headers), **options)
 
 
 def _decode(value):

@@ -79,6 +79,7 @@ SINGLETONS = ('None', 'bool', 'int')  # their reference counts move on their own
 TEXTS = ('unicode',) if PY2 else ('unicode', 'str', 'long str')
 ARRAY_VALUES = ('str', 'None', 'undecodable str') if PY2 else ('str', 'unicode', 'None')
 NOT_NARROW = u'unicode' if PY2 else b'bytes'
+NOT_UTF8 = b'a\xffb' if PY2 else u'a\udcffb'  # bytes that are no UTF-8, as the member hands them over
 
 
 def outcome(kind, value):
@@ -203,7 +204,7 @@ class Arguments(Objects):
         def member(name, *value):
             return getattr(native, 'OBLoginData_%s_%s' % (name, 'set' if value else 'get'))(self.session, *value)
         for value, read in [('a' * 100, 'a' * 100), ('b' * MAX_PATH, 'b' * MAX_PATH), ('a\0\0b\0\0', 'a\0\0b'),
-                            (None, '')]:
+                            (NOT_UTF8, NOT_UTF8), (None, '')]:
             member('m_szChkServerUrl', 'x' * MAX_PATH)  # a shorter value clears it all
             member('m_szChkServerUrl', value)
             self.assertEqual(member('m_szChkServerUrl'), read, value)
@@ -233,6 +234,37 @@ class Arguments(Objects):
         self.assertEqual((self.record.own(True), self.record.own(0), self.record.own()), (False, True, False))
         self.assertEqual((self.record.acquire(), self.record.own()), (None, True))
         self.assertRaises(TypeError, self.record.own, 1, 2)
+
+    def test_after_a_delete_no_pointer_object_reaches_the_object(self):
+        # A second delete_ does nothing; a call through the deleted object, or through
+        # another pointer object carrying its address, is refused as a null reference.
+        rows = [(native.new_OBLoginData(u'5.0', u'Retail', u'm'), self.session, 'OBLoginData',
+                 'OBLoginData_m_bServerReachable_set', (1,)),
+                (native.new_PyPresetUploader(*[u'x'] * 5), self.uploader, 'PyPresetUploader',
+                 'PyPresetUploader_CancelUpload', ()),
+                (native.new_infoEffectURL(self.text, self.text, self.text), self.record, 'infoEffectURL',
+                 'infoEffectURL_strTag_get', ())]
+        for deleted, carrier, name, method, args in rows:
+            delete = getattr(native, 'delete_' + name)
+            self.assertEqual((delete(deleted), delete(deleted)), (None, None))
+            with Relocated(carrier, int(deleted)):
+                for holder in (deleted, carrier):
+                    self.assertRefused(ValueError, "invalid null reference in method '%s', argument 1 of type "
+                                       "'%s *'" % (method, name), getattr(native, method), holder, *args)
+                self.assertEqual(delete(carrier), None)
+
+    def test_a_chain_of_a_million_pointer_objects_is_freed(self):
+        code, _, err = run_python("""
+            import _PyUploader as native
+            session = native.new_OBLoginData(u'5.0', u'Retail', u'm')
+            head = link = native.OBLoginData_m_hInternet_get(session)
+            for _ in range(1000000):
+                link.disown()
+                link.append(native.OBLoginData_m_hInternet_get(session))
+                link = link.next()
+            link.disown()
+            del head, link""")
+        self.assertEqual((code, err), (0, ''))
 
 
 # Run in a fresh interpreter per import order: registered classes and the ring

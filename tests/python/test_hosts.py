@@ -4,7 +4,6 @@ with its loop idle in C code, where no pending call of the interpreter runs."""
 import json
 import os
 import shutil
-import subprocess
 import unittest
 
 from fixtures import PY2, SERVER_HOST, UPLOAD_PATH, UploadTest, reply, run_python
@@ -21,11 +20,10 @@ HOSTS = {
            'root.after(ms, fn)', 'root.quit()', 'root.mainloop()'),
 }
 
-# Three uploads, each started from a host timer and left to the idle loop: one run
-# to its end, one cancelled from a host timer at its first progress, one whose
-# uploader its own first progress report deletes. Only the completion (or a
-# watchdog of the host's after 8 s, whose Python code runs pending calls) quits
-# the loop: a report counts as inside the idle loop when it comes before that.
+# Three uploads started from a host timer: one to its end, one cancelled from a host
+# timer at its first progress, one whose first progress report deletes its uploader.
+# Only the completion or a watchdog after 8 s (whose Python code runs pending calls)
+# quits the loop: a report counts as coming inside the idle loop before that.
 HOST_RUN = r'''
 import json, sys, threading, time
 from fixtures import SESSION, TEXTS
@@ -33,24 +31,18 @@ from PyUploader import PyPresetUploader
 try:
     exec(%r)
 except ImportError:  # the host is not installed for this interpreter
-    print('null')
-    sys.exit(0)
+    sys.exit(print('null'))
+later = lambda ms, fn: %s
+quit_loop = lambda: %s
 
-def later(ms, fn):
-    %s
-
-def quit_loop():
-    %s
-
-def upload(files, on_progress=lambda state: None):
+def upload(files, on_progress):
     state = dict(reports=[], thread=threading.current_thread().ident, watchdog=time.time() + 8)
     def callable(*report):
         state['reports'].append(list(report[1:3]) + [time.time() < state['watchdog'], threading.current_thread().ident == state['thread'], time.time()])
         if report[1] == 'UploadComplete':
             quit_loop()
-        elif report[2] > 0 and len(state['reports']) > 1 and 'moved' not in state:
-            state['moved'] = True
-            on_progress(state)
+        elif report[2] > 0 and 'moved' not in state:
+            state['moved'] = on_progress(state)
     def start():
         state['uploader'] = PyPresetUploader(*SESSION)
         state['uploader'].SetCallback(callable)
@@ -60,46 +52,34 @@ def upload(files, on_progress=lambda state: None):
     %s
     return dict(reports=state['reports'], cancelled=state.get('cancelled'))
 
-def cancel(state):
-    later(0, lambda: (state.update(cancelled=time.time()), state['uploader'].CancelUpload()))
-
-def delete(state):
-    state['uploader'] = None
-    later(300, quit_loop)
-
-files = sys.argv[1:]
-print(json.dumps([upload(files), upload(files, cancel), upload(files, delete)]))
+cancel = lambda state: later(0, lambda: (state.update(cancelled=time.time()), state['uploader'].CancelUpload()))
+delete = lambda state: (state.update(uploader=None), later(300, quit_loop))
+print(json.dumps([upload(sys.argv[1:], then) for then in (lambda state: None, cancel, delete)]))
 '''
 
 
+@unittest.skipIf(PY2, 'the toolkits are Python 3 packages')
 class Hosts(UploadTest):
     """An 8 MiB preset read at 4 MiB/s: about two seconds of progress."""
 
     def setUp(self):
-        if PY2:
-            self.skipTest('the toolkits are Python 3 packages')
         UploadTest.setUp(self)
         self.replace_files(preset_size=8 * 1024 * 1024)
         self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=4 * 1024 * 1024)], repeat=True)
         os.environ.update(QT_QPA_PLATFORM='offscreen', PYUPLOADER_CHUNK_PAUSE_MS='0')
 
     def run_host(self, host):
-        code = HOST_RUN % HOSTS[host]
-        command = ['xvfb-run', '-a'] if host == 'tk' else []
-        if command and not shutil.which('xvfb-run'):
-            self.skipTest('no xvfb-run')
-        status, out, err = run_python(code, *([self.preset] + self.images), timeout=120, wrapper=command)
+        wrapper = ['xvfb-run', '-a'] if host == 'tk' and shutil.which('xvfb-run') else []
+        status, out, err = run_python(HOST_RUN % HOSTS[host], *[self.preset] + self.images, timeout=120, wrapper=wrapper)
         self.assertEqual((status, err), (0, ''))
         if out == 'null\n':
             self.skipTest('%s is not installed for this interpreter' % host)
         whole, cancelled, deleted = json.loads(out)
-        # Every report in order, inside the loop, on its thread, long before the watchdog.
         kinds, percents = [tuple(r[:1] + r[2:4]) for r in whole['reports']], [r[1] for r in whole['reports']]
         self.assertEqual((set(kinds[:-1]), kinds[-1]), (set([('ProgressChanged', True, True)]), ('UploadComplete', True, True)))
         self.assertEqual((percents[0], percents[-1], percents == sorted(percents), len(percents) > 10), (0, 100, True, True))
-        ending = cancelled['reports'][-1]
-        self.assertEqual(ending[:4], ['UploadComplete', 100, True, True])
-        self.assertLess(ending[4] - cancelled['cancelled'], 1.0)
+        ending = cancelled['reports'][-1] + [cancelled['cancelled'] + 1.0]  # within 1 s of the cancel
+        self.assertEqual(ending[:4] + [ending[4] < ending[5]], ['UploadComplete', 100, True, True, True])
         moved = [r[1] > 0 for r in deleted['reports']]
         self.assertEqual((set(r[0] for r in deleted['reports']), moved.index(True)), (set(['ProgressChanged']), len(moved) - 1))
 

@@ -12,7 +12,7 @@ import time
 import unittest
 
 import _PyUploader as native
-from fixtures import (HTTP_PORT, SERVER_HOST, SESSION, TLS_PORT, UPLOAD_PATH, Reports, Test, UploadTest,
+from fixtures import (HTTP_PORT, PY2, SERVER_HOST, SESSION, TLS_PORT, UPLOAD_PATH, Reports, Test, UploadTest,
                       reply, run_python, text_type, wait_until)
 
 EXCHANGE_LIMIT, LIMIT_SLACK = 30.0, 3.0  # seconds from the start of an exchange to its last reply byte
@@ -61,6 +61,17 @@ class Files(Test):
             outcomes.append((name, code, time.time() - began < 5, bool(self.trace())))
         self.assertEqual(outcomes, [(name, 0, True, traced) for name, _, traced in rows])
 
+    def test_a_trace_output_that_is_a_fifo_nobody_reads_takes_no_line_and_holds_nothing_up(self):
+        os.environ['PYUPLOADER_DEBUG_OUTPUT'] = fifo = os.path.join(self.folder, 'trace.fifo')
+        os.mkfifo(fifo)
+        for reader in (None, os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)):  # none, or one that never reads
+            code, _, err = run_python("""
+                import _PyUploader as native
+                for _ in range(3000):  # lines enough to fill a pipe
+                    native.delete_OBLoginData(native.new_OBLoginData(u'5.0', u'Retail', u'm'))""", timeout=10)
+            self.assertEqual((code, err), (0, ''), reader)
+        os.close(reader)
+
 
 class Uploads(UploadTest):
 
@@ -78,6 +89,14 @@ class Uploads(UploadTest):
         [upload] = self.uploads()
         last = upload.upload.files[-1]  # only its head went out
         self.assertEqual((len(upload.upload.files), last.name, last.size, upload.complete), (9, 'PIPimg_7', 0, False))
+
+    @unittest.skipIf(PY2, 'Python 3 hands over a file name that is no UTF-8 with surrogate escapes')
+    def test_a_file_name_that_is_no_utf8_names_the_bytes_python_would_open(self):
+        odd = os.fsdecode(os.fsencode(self.preset) + b'\xff')
+        os.rename(self.preset, odd)
+        self.assertEqual(self.start(files=[odd] + self.images), 1)
+        self.assertEqual(self.completion()[3], 1)
+        self.assertEqual(self.uploads()[0].upload.files[0].size, 3000)
 
     @staticmethod
     def release(fifo):
@@ -114,7 +133,8 @@ class Uploads(UploadTest):
     def test_dripped_and_unaccepted_exchanges_are_given_up_after_30_seconds_and_a_late_answer_waited_for(self):
         # All at once, so that the limit is waited out once; a silent wait shorter than the
         # limit is no failure.
-        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(drip=2), reply(delay=LATE)])
+        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(drip=2), reply(delay=LATE),
+                                                   reply(u'<uploadTemplate/>' * 9, pieces=[9], pause=99)])
         self.svc.script(SERVER_HOST, '/servlet/getPresetCategory', [reply(drip=2)])
         sessions = dict((name, session_on(host)) for name, host in (
             ('sign-in', UNANSWERED_HOST), ('categories', SERVER_HOST)))
@@ -130,17 +150,24 @@ class Uploads(UploadTest):
                                                           u'member', u'secret'))
         late, late_reports = self.new_uploader(), Reports()
         late.SetCallback(late_reports)
+        stalled, stalled_reports = self.new_uploader(), Reports()  # its reply's body stalls after a head of 200
+        stalled.SetCallback(stalled_reports)
         with never_accepting(TLS_PORT):
             signing_in.start()
             self.assertEqual(self.start(), 1)
             wait_until(lambda: [u for u in self.uploads() if u.complete], 10, 'the whole body')
             self.assertEqual(self.start(late), 1)
+            wait_until(lambda: len(self.uploads(False)) == 2, 10, 'the late upload')
+            self.assertEqual(self.start(stalled), 1)
             began = time.time()  # of the categories and the upload's reply
             timed('categories', native.OBLoginData_GetPresetCategory, u'ENU')
             results['upload'] = self.completion(timeout=EXCHANGE_LIMIT + LIMIT_SLACK)[2:4]
             took['upload'] = time.time() - began
             signing_in.join(EXCHANGE_LIMIT + LIMIT_SLACK)
         self.assertEqual(self.completion(late_reports, timeout=LIMIT_SLACK)[2:4], (100, 1))
+        self.assertEqual(self.completion(stalled_reports, timeout=2 * LIMIT_SLACK)[2:], (100, 0, u'', u''))
+        self.assertEqual(self.trace(u'')[4:].count(  # after the sessions' version lines
+            u'[PyPresetUploader]Upload OB fail: no whole reply within 30 s of the last body byte.'), 2)
         self.assertEqual(results, {'categories': {}, 'upload': (100, 0), 'sign-in': 0})
         self.assertEqual([name for name, seconds in took.items()
                           if not EXCHANGE_LIMIT - 1 < seconds < EXCHANGE_LIMIT + LIMIT_SLACK], [], took)

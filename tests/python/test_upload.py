@@ -96,15 +96,24 @@ class Publishing(UploadTest):
 
 class Answers(UploadTest):
 
-    def test_each_answer_gives_its_completion_report(self):
+    def test_each_answer_gives_its_completion_report_and_only_a_whole_2xx_reply_succeeds(self):
         long_error = u'\u00e9chec ' * 100
-        cases = [
-            (xml_reply(upload_template(FIRST_URL, long_error), 500), (100, 0, FIRST_URL, long_error)),
+        whole = upload_template(FIRST_URL, long_error)
+        # Status classes at their edges (a 1xx head is interim: nothing final follows it).
+        cases = [(xml_reply(whole, status, headers=[['Connection', 'close']]),
+                  (100, int(status // 100 == 2), FIRST_URL if status >= 200 else u'', long_error if status >= 200 else u''))
+                 for status in (199, 200, 299, 300, 404, 499, 500)]
+        # Replies that never come whole: over 16 MiB, or shorter than announced.
+        cases += [(xml_reply(whole, chunked=True, filler=17 << 20), FAILED),
+                  (xml_reply(whole, headers=[['Content-Length', '9999'], ['Connection', 'close']]), FAILED)]
+        cases += [
             (xml_reply(upload_template(u'http%3A%2F%2Fapi.orbishare.com%2Ft%3Fid%3D9%26x%3Da%20b')),
              (100, 1, u'http://api.orbishare.com/t?id=9&x=a b', u'')),
             (reply('', 200), (100, 1, u'', u'')),
             (xml_reply('<other><templateUrl>x</templateUrl></other>', 201), (100, 1, u'', u'')),
         ]
+        os.environ['PYUPLOADER_CHUNK_PAUSE_MS'] = '0'
+        self.uploader = self.new_uploader()
         for answer, expected in cases:
             self.reports.items = []
             self.svc.script(SERVER_HOST, UPLOAD_PATH, [answer])
@@ -115,6 +124,10 @@ class Answers(UploadTest):
         self.reports.items = []
         self.start()
         self.assertEqual((self.completion()[2:], self.reports.progress()), (FAILED, []))
+        self.assertEqual([line for line in self.trace(u'[PyPresetUploader]') if line.startswith(u'Upload OB fail: the')],
+                         [u'Upload OB fail: the reply broke off or was not HTTP (0x80072EE6).',  # 199
+                          u'Upload OB fail: the reply is larger than 16 MiB or not HTTP.',
+                          u'Upload OB fail: the reply broke off or was not HTTP (0x80072EFE).'])
 
     def test_refused_starts_change_nothing_and_a_seventh_image_missing_late_fails(self):
         self.start()
@@ -140,8 +153,11 @@ class Answers(UploadTest):
             self.assertEqual((upload.complete, upload.upload.files[-1].name), (False, 'PIPimg_7'))
 
     def test_a_callable_that_raises_has_each_error_printed_and_still_gets_every_report(self):
+        # Even SystemExit and KeyboardInterrupt: the host is not ended on the spot.
+        errors = (ZeroDivisionError, SystemExit, KeyboardInterrupt)
+
         def fail(reports, report):
-            raise ZeroDivisionError('report %d' % len(reports.items))
+            raise errors[len(reports.items) % 3]('report %d' % len(reports.items))
         self.reports.then = fail
         stderr, sys.stderr = sys.stderr, io.BytesIO() if PY2 else io.StringIO()
         try:
@@ -150,7 +166,8 @@ class Answers(UploadTest):
         finally:
             printed, sys.stderr = sys.stderr.getvalue(), stderr
         self.assertEqual(self.reports.completions()[0][3:], (1, FIRST_URL, u''))
-        self.assertEqual(printed.count('ZeroDivisionError: report'), len(self.reports.items))
+        self.assertEqual(sum(printed.count('%s: report' % error.__name__) for error in errors), len(self.reports.items))
+        self.assertGreater(len(self.reports.items), 3)
 
 
 class Stopping(UploadTest):
@@ -187,19 +204,16 @@ class Stopping(UploadTest):
             import os, time
             from fixtures import Reports, SESSION, TEXTS
             from PyUploader import PyPresetUploader
-            pid = os.fork()
-            if pid == 0:
-                reports, uploader = Reports(), PyPresetUploader(*SESSION)
-                uploader.SetCallback(reports)
-                uploader.StartUpload(%r, %r, *TEXTS)
-                deadline = time.time() + 20
-                while not reports.completions() and time.time() < deadline:
-                    pass
-                os.write(1, str([r[3] for r in reports.completions()]).encode('ascii'))
-                os._exit(0)
-            os.waitpid(pid, 0)
+            if os.fork():
+                os._exit(os.wait()[1])
+            reports, uploader, deadline = Reports(), PyPresetUploader(*SESSION), time.time() + 20
+            uploader.SetCallback(reports)
+            uploader.StartUpload(%r, %r, *TEXTS)
+            while not reports.completions() and time.time() < deadline:
+                pass
+            print([r[3] for r in reports.completions()])
             ''' % (self.preset, self.images), timeout=30)
-        self.assertEqual((code, out), (0, '[1]'), err)
+        self.assertEqual((code, out), (0, '[1]\n'), err)
 
     def test_an_interpreter_exiting_mid_upload_ends_at_once_and_cuts_the_upload_off(self):
         # The uploader in a global (destroyed as the globals are cleared) or in a

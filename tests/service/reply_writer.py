@@ -37,10 +37,13 @@ class ReplyWriter(object):
 
     @staticmethod
     def _body(reply):
+        """The body, then as many blanks as 'filler' asks (a large reply without a large script)."""
         if 'body_b64' in reply:
-            return base64.b64decode(reply['body_b64'])
-        body = reply.get('body', b'')
-        return body.encode('utf-8') if isinstance(body, str) else body
+            body = base64.b64decode(reply['body_b64'])
+        else:
+            body = reply.get('body', b'')
+            body = body.encode('utf-8') if isinstance(body, str) else body
+        return body + b' ' * reply.get('filler', 0)
 
     @staticmethod
     def _split(body, pieces):

@@ -48,7 +48,9 @@ void ReportLeak(const TypeInfo& type) {
   std::fflush(stdout);
 }
 
-void Dealloc(PyObject* self) {
+// Destroys the native object when owned and frees the pointer object; returns its
+// reference to the next link.
+PyObject* FreeLink(PyObject* self) {
   PySwigObject& object = *AsObject(self);
   PyObject* next = object.next;
   if (object.own) {
@@ -59,8 +61,23 @@ void Dealloc(PyObject* self) {
       ReportLeak(*object.type);
     }
   }
-  Py_XDECREF(next);
   PyObject_Del(self);
+  return next;
+}
+
+// The next link when this module frees it and ours was its last reference, taken
+// over to be freed in the caller's loop; otherwise the reference is released and
+// the answer is null.
+PyObject* TakeLastLink(PyObject* next) {
+  if (next && Py_TYPE(next) == PySwigObjectType() && Py_REFCNT(next) == 1) return next;
+  Py_XDECREF(next);
+  return nullptr;
+}
+
+// A chain is freed link by link in this loop, not by each link releasing the next
+// from within its own deallocation, so that a chain of any length needs no stack.
+void Dealloc(PyObject* self) {
+  for (PyObject* link = self; link;) link = TakeLastLink(FreeLink(link));
 }
 
 PyObject* ReprSlot(PyObject* self) {

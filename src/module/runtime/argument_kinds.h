@@ -13,6 +13,7 @@
 #include "interpreter/PythonApi.h"
 #include "module/runtime/TypeInfo.h"
 #include "module/runtime/conversions.h"
+#include "module/runtime/live_objects.h"
 #include "module/runtime/pointers.h"
 #include "module/runtime/status.h"
 
@@ -22,6 +23,14 @@ namespace runtime {
 enum class OnNull {
   kRefuse,    // ValueError "invalid null reference ..."
   kSkipCall,  // the native operation is not called and the function returns None
+};
+
+// What a pointer argument does whose native object a delete_ has destroyed; only
+// the types this module makes are checked (live_objects.h).
+enum class OnDestroyed {
+  kNotChecked,
+  kRefuse,    // as a null reference: ValueError "invalid null reference ..."
+  kSkipCall,  // as None for a delete_: nothing is destroyed twice
 };
 
 struct NeverSkips {
@@ -37,10 +46,19 @@ struct PointerKind {
   const char* cType;
   OnNull onNull;
   int flags;  // POINTER_DISOWN for the delete_ functions
+  OnDestroyed onDestroyed = OnDestroyed::kNotChecked;
 
   bool Convert(const char* function, int position, PyObject* object, Slot& slot) const {
     if (ConvertPointer(object, &slot, type, flags) != STATUS_OK) {
       RaiseArgumentError(STATUS_ERROR, function, position, cType);
+      return false;
+    }
+    if (slot && onDestroyed != OnDestroyed::kNotChecked && !live_objects::Contains(type, slot)) {
+      if (onDestroyed == OnDestroyed::kSkipCall) {
+        slot = nullptr;
+        return true;
+      }
+      RaiseNullReference(function, position, cType);
       return false;
     }
     if (!slot && onNull == OnNull::kRefuse) {
@@ -64,6 +82,13 @@ template <typename T>
 PointerKind<T> Pointer(TypeInfo* type, const char* cType, OnNull onNull = OnNull::kRefuse,
                        int flags = 0) {
   return PointerKind<T>{type, cType, onNull, flags};
+}
+
+// A pointer to an object of a type this module makes: one that a delete_ has
+// destroyed is refused as a null reference.
+template <typename T>
+PointerKind<T> MadePointer(TypeInfo* type, const char* cType, OnNull onNull = OnNull::kRefuse) {
+  return PointerKind<T>{type, cType, onNull, 0, OnDestroyed::kRefuse};
 }
 
 template <typename T>

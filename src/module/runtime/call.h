@@ -71,11 +71,17 @@ PyObject* Call(PyObject* args, const char* function, const Result& result, Op op
 }
 
 // A "delete_" function: converts its one argument with POINTER_DISOWN and deletes the
-// native object; None does nothing.
+// native object; None, or an object already destroyed, does nothing. The object
+// counts as destroyed before its destructor runs, which may run Python code or let
+// other threads in.
 template <typename T>
 PyObject* Delete(PyObject* args, const char* function, TypeInfo* type, const char* cType) {
-  return Call(args, function, ReturnsNone{}, [](T* object) { delete object; },
-              Pointer<T>(type, cType, OnNull::kSkipCall, POINTER_DISOWN));
+  return Call(args, function, ReturnsNone{},
+              [type](T* object) {
+                live_objects::Remove(type, object);
+                delete object;
+              },
+              PointerKind<T>{type, cType, OnNull::kSkipCall, POINTER_DISOWN, OnDestroyed::kSkipCall});
 }
 
 // A "_swigregister" function: registers its one argument as the class of `type`.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "interpreter/PythonApi.h"
 #include "module/runtime/TypeInfo.h"
 #include "module/runtime/conversions.h"
+#include "module/runtime/live_objects.h"
 #include "module/runtime/pointers.h"
 
 namespace runtime {
@@ -72,5 +74,27 @@ struct NewPointerKind {
   PyObject* Make(void* address) const { return NewPointerObject(address, type, flags); }
 };
 inline NewPointerKind NewPointer(TypeInfo* type, int flags) { return NewPointerKind{type, flags}; }
+
+// A constructor's new object in a bare pointer object that owns it, noted as live
+// (live_objects.h); an object that cannot be handed over is destroyed again.
+template <typename T>
+struct NewObjectKind {
+  TypeInfo* type;
+  PyObject* Make(T* made) const {
+    std::unique_ptr<T> object(made);
+    live_objects::Add(type, made);
+    PyObject* pointer = NewPointerObject(made, type, POINTER_OWN | POINTER_NOSHADOW);
+    if (!pointer) {
+      live_objects::Remove(type, made);
+      return nullptr;
+    }
+    object.release();
+    return pointer;
+  }
+};
+template <typename T>
+NewObjectKind<T> NewObject(TypeInfo* type) {
+  return NewObjectKind<T>{type};
+}
 
 }  // namespace runtime

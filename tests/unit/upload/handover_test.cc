@@ -1,6 +1,6 @@
 // The hand-over from the worker to the UI thread: the worker thread's start
-// gate, window message queues, the pump that drains them whenever the main
-// thread runs Python code, the proxy window that copies every upload event
+// gate, window message queues and their wakes (pending calls: whenever the main
+// thread runs Python code), the proxy window that copies every upload event
 // into a message, and the percentages the uploader reports.
 // ctest timeout: 90
 #include <gtest/gtest.h>
@@ -161,10 +161,7 @@ TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageANestedDrainNoneAndADestroyWa
 // A wake that keeps its arrivals for the test to run.
 struct HeldWake : platform::MessageQueue::Wake {
   std::vector<platform::MessageQueue::WakeArrival> arrivals;
-  bool Request(const platform::MessageQueue::WakeArrival& arrival) override {
-    arrivals.push_back(arrival);
-    return true;
-  }
+  bool Request(const platform::MessageQueue::WakeArrival& arrival) override { return arrivals.push_back(arrival), true; }
 };
 
 // A burst costs one request of each wake; an arrival off the owning thread only
@@ -175,23 +172,19 @@ TEST_F(Windows, WakesCoalesceEachUntilItArrivesAndOnlyTheOwnerDrains) {
   Journal journal;
   auto window = MakeWindow(journal);
   for (int i = 0; i < 3; ++i) PostNumber(*window, i);
-  std::thread([&] { first->arrivals.at(0).Run(); }).join();
+  std::thread([&] { first->arrivals.at(0).Run(); }).join();  // off the owner
   PostNumber(*window, 3);
-  EXPECT_EQ((std::pair{first->arrivals.size(), second->arrivals.size()}), (std::pair{2ul, 1ul}));
-  EXPECT_TRUE(journal.payloads.empty());
+  EXPECT_EQ(std::tuple(first->arrivals.size(), second->arrivals.size(), journal.payloads.size()), std::tuple(2ul, 1ul, 0ul));
   first->arrivals[1].Run();
   second->arrivals[0].Run();
   EXPECT_EQ(journal.payloads, (std::vector<std::intptr_t>{0, 1, 2, 3}));
-  platform::MessageQueue::WakeArrival late;
+  auto late = std::make_shared<HeldWake>();
   std::thread([&] {
-    auto wake = std::make_shared<HeldWake>();
-    platform::MessageQueue::ForCurrentThread()->SetWakes({wake});
+    platform::MessageQueue::ForCurrentThread()->SetWakes({late});
     PostNumber(*platform::Window::Create(L"Test Window"), 9);
-    late = wake->arrivals.at(0);
   }).join();
-  late.Run();
+  late->arrivals.at(0).Run();  // its queue is gone with its thread
   EXPECT_EQ(g_dropped, 1);
-  platform::MessageQueue::ForCurrentThread()->SetWakes({});
 }
 
 // Posted from a worker, thousands arrive in order while the main thread only
