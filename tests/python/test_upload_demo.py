@@ -1,6 +1,7 @@
 """The demo programs end to end: through a pipe a line per tenth of the upload, on a
 terminal one bar redrawn in place, and a last line that says what became of the upload;
 the Qt window's bar and outcome, and its Cancel button."""
+# ctest timeout: 120
 import errno
 import json
 import os
@@ -100,30 +101,20 @@ class PublishPresetDemo(unittest.TestCase):
         self.assertFalse(upload.complete)
 
 
-# The Qt demo in-process: its window's bar and status read through Qt when the
-# outcome shows, then closed with its own button; argument "cancel" clicks Cancel
-# at the first progress that moves the bar and lets the window close itself.
+# The Qt demo in-process under Xvfb: its window's bar and status read through Qt
+# once the outcome shows, then closed by its own button; or, with "cancel", its
+# Cancel button clicked at the first progress and the window left to close itself.
 QT_DRIVER = r'''
 import json, sys
-try:
-    from PyQt5.QtCore import QTimer
-except ImportError:
-    print('null')
-    sys.exit(0)
+from PyQt5.QtCore import QTimer
 from publish_preset_qt import publish
-
 seen, cancelling = {}, sys.argv[1:] == ['cancel']
 def on_window(window):
-    def moved(value):
-        if value > 0 and cancelling and not seen:
-            seen['cancelled_at'] = value
-            QTimer.singleShot(0, window.button.click)
     def finish(outcome, shown=window.finish):
         shown(outcome)
         seen.update(bar=window.bar.value(), text=window.status.text(), button=window.button.text())
-        if not cancelling:
-            QTimer.singleShot(0, window.button.click)
-    window.bar.valueChanged.connect(moved)
+        QTimer.singleShot(0, window.button.click if not cancelling else lambda: None)
+    window.bar.valueChanged.connect(lambda value: cancelling and value > 0 and window.button.click())
     window.finish = finish
 seen['returned'] = publish(['--preset-mb', '4'] + ['--close-when-done'] * cancelling, on_window)
 print(json.dumps(seen))
@@ -133,33 +124,27 @@ print(json.dumps(seen))
 class PublishPresetQtDemo(unittest.TestCase):
 
     def setUp(self):
+        if PY2 or not shutil.which('xvfb-run') or not __import__('importlib.util').util.find_spec('PyQt5'):
+            self.skipTest('the window needs PyQt5 for Python 3 and xvfb-run')
         self.svc = RefService()
         self.svc.reset()
-        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=2 * 1024 * 1024)])
-        # Qt warns on standard error where the session has no runtime folder.
-        runtime = tempfile.mkdtemp()
+        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=2 * 1024 * 1024)], repeat=True)
+        runtime = tempfile.mkdtemp()  # else Qt warns on standard error
         self.addCleanup(shutil.rmtree, runtime)
         os.environ.update(XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM='xcb')
 
     def run_demo(self, *args):
-        if PY2 or not shutil.which('xvfb-run'):
-            self.skipTest('the window needs PyQt5 for Python 3 and xvfb-run')
         status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a'])
         self.assertEqual((status, err), (0, ''), out)
-        if out == 'null\n':
-            self.skipTest('PyQt5 is not installed for this interpreter')
         return json.loads(out.splitlines()[-1])
 
-    def test_the_bar_reaches_100_and_the_window_shows_the_url(self):
+    def test_the_bar_and_the_outcome_of_a_published_and_of_a_cancelled_upload(self):
         url = u'Published: http://api.orbishare.com/template/view.jsp?id=5001'
         self.assertEqual(self.run_demo(), dict(bar=100, text=url, button=u'Close', returned=[url, True]))
-
-    def test_cancel_stops_the_bar_where_the_upload_stopped(self):
-        seen = self.run_demo('cancel')
-        self.assertEqual((seen['text'], seen['returned'], seen['button']), (u'Cancelled', [u'Cancelled', False], u'Close'))
-        self.assertLess(seen['bar'], 100)
-        [upload] = self.svc.requests(host=SERVER_HOST, path=UPLOAD_PATH, bodies=False)
-        self.assertFalse(upload.complete)
+        cancelled = self.run_demo('cancel')
+        self.assertEqual((cancelled.pop('bar') < 100, cancelled), (True, dict(
+            text=u'Cancelled', button=u'Close', returned=[u'Cancelled', False])))
+        self.assertFalse(self.svc.requests(host=SERVER_HOST, path=UPLOAD_PATH, bodies=False)[-1].complete)
 
 
 if __name__ == '__main__':
