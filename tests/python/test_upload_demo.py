@@ -23,6 +23,26 @@ CLEAR_TO_END = u'\x1b[K'
 BAR = re.compile(u'\\[[#.]{40}\\] +(\\d+)%  ')
 
 
+# The Qt demo in-process under Xvfb: its window's bar and status read through Qt
+# once the outcome shows, then closed by its own button; or, with "cancel", its
+# Cancel button clicked at the first progress and the window left to close itself.
+QT_DRIVER = r'''
+import json, sys
+from PyQt5.QtCore import QTimer
+from publish_preset_qt import publish
+seen, cancelling = {}, sys.argv[1:] == ['cancel']
+def on_window(window):
+    def finish(outcome, shown=window.finish):
+        shown(outcome)
+        seen.update(full=window.bar.value() == 100, text=window.status.text(), button=window.button.text())
+        QTimer.singleShot(0, window.button.click if not cancelling else lambda: None)
+    window.bar.valueChanged.connect(lambda value: cancelling and value > 0 and window.button.click())
+    window.finish = finish
+seen['returned'] = publish(['--preset-mb', '4'] + ['--close-when-done'] * cancelling, on_window)
+print(json.dumps(seen))
+'''
+
+
 class Demo(object):
     """The demo in a child process, its output read as it comes (as Latin-1, byte for character)."""
 
@@ -100,50 +120,18 @@ class PublishPresetDemo(unittest.TestCase):
         [upload] = self.svc.requests(host=SERVER_HOST, path=UPLOAD_PATH, bodies=False)
         self.assertFalse(upload.complete)
 
-
-# The Qt demo in-process under Xvfb: its window's bar and status read through Qt
-# once the outcome shows, then closed by its own button; or, with "cancel", its
-# Cancel button clicked at the first progress and the window left to close itself.
-QT_DRIVER = r'''
-import json, sys
-from PyQt5.QtCore import QTimer
-from publish_preset_qt import publish
-seen, cancelling = {}, sys.argv[1:] == ['cancel']
-def on_window(window):
-    def finish(outcome, shown=window.finish):
-        shown(outcome)
-        seen.update(bar=window.bar.value(), text=window.status.text(), button=window.button.text())
-        QTimer.singleShot(0, window.button.click if not cancelling else lambda: None)
-    window.bar.valueChanged.connect(lambda value: cancelling and value > 0 and window.button.click())
-    window.finish = finish
-seen['returned'] = publish(['--preset-mb', '4'] + ['--close-when-done'] * cancelling, on_window)
-print(json.dumps(seen))
-'''
-
-
-class PublishPresetQtDemo(unittest.TestCase):
-
-    def setUp(self):
+    def test_the_qt_window_s_bar_and_outcome_of_a_published_and_of_a_cancelled_upload(self):
         if PY2 or not shutil.which('xvfb-run') or not __import__('importlib.util').util.find_spec('PyQt5'):
             self.skipTest('the window needs PyQt5 for Python 3 and xvfb-run')
-        self.svc = RefService()
-        self.svc.reset()
         self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=2 * 1024 * 1024)], repeat=True)
         runtime = tempfile.mkdtemp()  # else Qt warns on standard error
         self.addCleanup(shutil.rmtree, runtime)
         os.environ.update(XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM='xcb')
-
-    def run_demo(self, *args):
-        status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a'])
-        self.assertEqual((status, err), (0, ''), out)
-        return json.loads(out.splitlines()[-1])
-
-    def test_the_bar_and_the_outcome_of_a_published_and_of_a_cancelled_upload(self):
         url = u'Published: http://api.orbishare.com/template/view.jsp?id=5001'
-        self.assertEqual(self.run_demo(), dict(bar=100, text=url, button=u'Close', returned=[url, True]))
-        cancelled = self.run_demo('cancel')
-        self.assertEqual((cancelled.pop('bar') < 100, cancelled), (True, dict(
-            text=u'Cancelled', button=u'Close', returned=[u'Cancelled', False])))
+        for args, text, published in (((), url, True), (('cancel',), u'Cancelled', False)):
+            status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a'])
+            self.assertEqual((status, err, json.loads(out.splitlines()[-1])), (0, '', dict(
+                full=published, text=text, button=u'Close', returned=[text, published])), out)
         self.assertFalse(self.svc.requests(host=SERVER_HOST, path=UPLOAD_PATH, bodies=False)[-1].complete)
 
 
