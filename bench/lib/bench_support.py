@@ -102,6 +102,13 @@ def wait_for(completion, timeout=600.0):
         time.sleep(UI_TURN)
 
 
+def turn_for(seconds):
+    """The main thread's turns for that long, with nothing to take."""
+    end = time.time() + seconds
+    while time.time() < end:
+        time.sleep(UI_TURN)
+
+
 def median(values):
     ordered = sorted(values)
     return ordered[len(ordered) // 2]

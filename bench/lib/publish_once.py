@@ -2,6 +2,11 @@
 cost from StartUpload to the completion report: wall and CPU seconds (all
 threads), and the resident memory before the upload and at its peak.
 
+The main thread turns every UI_TURN to take the module's reports, as a script
+host must; what those turns cost with nothing to do belongs to the host, not
+the module, and is measured apart (`idle_turns_cpu`): a UI loop that is woken
+by its events, as the module's reports wake one, costs nothing while it waits.
+
     publish_once.py PRESET IMAGE1 ... IMAGE12
 """
 import json
@@ -18,6 +23,18 @@ def cpu_seconds():
     return usage.ru_utime, usage.ru_stime
 
 
+IDLE_SAMPLE = 2.0  # seconds of idle turns measured, scaled to the upload's wall time
+
+
+def idle_turns_cpu(wall):
+    """CPU seconds that `wall` seconds of the main thread's turns cost with no reports."""
+    sample = min(wall, IDLE_SAMPLE)
+    user, system = cpu_seconds()
+    bench_support.turn_for(sample)
+    end_user, end_system = cpu_seconds()
+    return (end_user - user + end_system - system) * wall / sample if sample > 0 else 0.0
+
+
 def publish(paths):
     uploader = PyPresetUploader(*bench_support.SESSION)
     completion = bench_support.Completion()
@@ -30,8 +47,10 @@ def publish(paths):
         raise SystemExit('the upload could not be started')
     bench_support.wait_for(completion)
     end_user, end_system = cpu_seconds()
-    return {'wall': completion.at - start, 'user': end_user - user, 'system': end_system - system,
-            'idle_kib': idle_kib, 'peak_kib': bench_support.memory_kib('VmHWM'),
+    peak_kib = bench_support.memory_kib('VmHWM')
+    wall = completion.at - start
+    return {'wall': wall, 'user': end_user - user, 'system': end_system - system,
+            'idle_turns_cpu': idle_turns_cpu(wall), 'idle_kib': idle_kib, 'peak_kib': peak_kib,
             'success': completion.success}
 
 

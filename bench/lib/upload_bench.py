@@ -5,8 +5,9 @@ the network sandbox (bench/upload).
 For each size and run: the module in a fresh Python 2.7 process (the demo's
 companion module; bench/lib/publish_once.py), once with the default pause after
 each chunk and once with the pause set to 0, then curl with the fifteen fields
-the service received from the module and the same fourteen files. The service's
-record of each upload shows that all sent the same parts.
+the service received from the module and the same fourteen files (and once with
+the fields alone, the size curl's growth is counted from). The service's record
+of each upload shows that all sent the same parts.
 """
 import argparse
 import json
@@ -28,15 +29,20 @@ KB = 1000
 SIZES = [('realistic', 100 * KB, 300 * KB), ('large', bs.GiB, 300 * KB)]
 # The module's file parts, in wire order: the first image goes twice.
 FILE_FIELDS = ['PIPfile', 'PIPimg'] + ['PIPimg_%d' % n for n in range(1, bs.IMAGE_COUNT + 1)]
-OVERHEAD_TARGET = 0.05  # of the module's wall time, above the pacing floor
-CPU_RATIO_TARGET = 1.5  # module's CPU per GiB over curl's
-GROWTH_TARGET_MIB = 24  # the module process's peak over its idle size
-NO_PAUSE_WALL_TARGETS = {'realistic': 1.25, 'large': 1.1}  # module's wall at pause 0 over curl's
+OVERHEAD_TARGET = 0.05  # of the module's wall time at the default pause, above the pacing floor
+# (size, module side): the most of curl's wall and CPU it may take, and how much
+# more its peak memory may grow than curl's (MiB).
+TARGETS = {
+    ('realistic', 'module'): {'cpu': 1.2},
+    ('large', 'module'): {'cpu': 1.5},
+    ('realistic', 'module, pause 0'): {'wall': 1.25, 'cpu': 1.0, 'growth': 2.0},
+    ('large', 'module, pause 0'): {'wall': 1.0, 'cpu': 1.0, 'growth': 2.0},
+}
 SIDES = ['module', 'module, pause 0', 'curl']
 
 
 def file_parts(paths):
-    return zip(FILE_FIELDS, [paths[0], paths[1]] + paths[1:])
+    return zip(FILE_FIELDS, paths[:2] + paths[1:])
 
 
 def publish_with_module(paths, chunk_log, pause_ms=None):
@@ -65,7 +71,7 @@ def curl_command(fields, paths):
     return command + [UPLOAD_URL]
 
 
-def publish_with_curl(fields, paths):
+def run_curl(fields, paths):
     start = time.time()
     process = subprocess.Popen(curl_command(fields, paths), stdout=subprocess.PIPE)
     status_line = process.stdout.read()
@@ -73,6 +79,16 @@ def publish_with_curl(fields, paths):
     process.returncode = status
     return {'wall': time.time() - start, 'user': usage.ru_utime, 'system': usage.ru_stime,
             'peak_kib': usage.ru_maxrss, 'success': status == 0 and status_line == '200'}
+
+
+def publish_with_curl(svc, fields, paths):
+    """The upload; curl's growth is its peak over that of posting the fields alone."""
+    svc.reset()
+    idle_kib = run_curl(fields, [])['peak_kib']
+    svc.reset()
+    run = run_curl(fields, paths)
+    run['idle_kib'] = idle_kib
+    return run
 
 
 def received(svc, bodies=False):
@@ -99,8 +115,7 @@ def run_size(svc, folder, preset_size, image_size, repeat):
         svc.reset()
         no_pause = publish_with_module(paths, chunk_log, pause_ms=0)
         no_pause['received'] = received(svc)
-        svc.reset()
-        curl = publish_with_curl(fields, paths)
+        curl = publish_with_curl(svc, fields, paths)
         curl['received'] = received(svc)
         for side, run in zip(SIDES, (module, no_pause, curl)):
             runs[side].append(run)
@@ -111,14 +126,14 @@ def run_size(svc, folder, preset_size, image_size, repeat):
 def summarize(runs, payload):
     """Medians of the runs of one side."""
     pick = lambda key: bs.median([run[key] for run in runs])
-    cpu = bs.median([run['user'] + run['system'] for run in runs])
+    cpu = bs.median([run['user'] + run['system'] - run.get('idle_turns_cpu', 0) for run in runs])
     summary = {'wall': pick('wall'), 'cpu': cpu, 'cpu_per_gib': cpu / (payload / float(bs.GiB)),
                'peak_mib': pick('peak_kib') / 1024.0,
                'body': runs[0]['received']['body_size'],
-               'ok': all(run['success'] and run['received']['complete'] for run in runs)}
+               'ok': all(run['success'] and run['received']['complete'] for run in runs),
+               'growth_mib': bs.median([run['peak_kib'] - run['idle_kib'] for run in runs]) / 1024.0}
     if 'floor' in runs[0]:
-        summary.update(growth_mib=bs.median([run['peak_kib'] - run['idle_kib'] for run in runs])
-                       / 1024.0, floor=pick('floor'), chunks=pick('chunks'),
+        summary.update(floor=pick('floor'), chunks=pick('chunks'), turns=pick('idle_turns_cpu'),
                        overhead=bs.median([(run['wall'] - run['floor']) / run['wall']
                                            for run in runs]))
     return summary
@@ -137,10 +152,11 @@ def table_rows(name, summaries, same):
         s = summaries[side]
         rows.append([name, side, '%.3f' % s['wall'], '%.3f' % s['cpu'], '%.3f' % s['cpu_per_gib'],
                      '%.1f' % s['peak_mib'],
-                     '%.1f' % s['growth_mib'] if 'growth_mib' in s else '-',
+                     '%.1f' % s['growth_mib'],
                      '{:,}'.format(s['body']), 'yes' if same else 'NO',
                      '%d' % s['chunks'] if 'chunks' in s else '-',
                      '%.3f' % s['floor'] if 'floor' in s else '-',
+                     '%.3f' % s['turns'] if 'turns' in s else '-',
                      '%.1f%%' % (100 * s['overhead']) if 'overhead' in s else '-',
                      'ok' if s['ok'] else 'FAILED'])
     return rows
@@ -150,36 +166,29 @@ def verdict(value, met):
     return '%s %s' % (value, 'met' if met else 'MISSED')
 
 
+def side_against_curl(module, curl, targets):
+    """The side's figures over curl's, each with its verdict where it has a target."""
+    figures = [('wall', '%.2fx', module['wall'] / curl['wall']),
+               ('cpu', '%.2fx', module['cpu'] / curl['cpu']),
+               ('growth', '%+.1f MiB', module['growth_mib'] - curl['growth_mib'])]
+    return ' '.join('%s %s' % (name, verdict(form % value, value <= targets[name])
+                                 if name in targets else form % value)
+                    for name, form, value in figures)
+
+
 def print_targets(results):
-    overheads, cpus, growths, walls, ratios = [], [], [], [], []
+    overheads, lines = [], []
     for name, summaries, _ in results:
-        module, no_pause, curl = [summaries[side] for side in SIDES]
-        cpu_ratio = module['cpu_per_gib'] / curl['cpu_per_gib']
-        no_pause_cpu_ratio = no_pause['cpu_per_gib'] / curl['cpu_per_gib']
-        no_pause_wall_ratio = no_pause['wall'] / curl['wall']
+        module, curl = summaries['module'], summaries['curl']
         overheads.append('%s %s' % (name, verdict('%.1f%%' % (100 * module['overhead']),
                                                   module['overhead'] < OVERHEAD_TARGET)))
-        cpus.append('%s %s, pause 0 %s' % (
-            name, verdict('%.2fx' % cpu_ratio, cpu_ratio <= CPU_RATIO_TARGET),
-            verdict('%.2fx' % no_pause_cpu_ratio, no_pause_cpu_ratio <= CPU_RATIO_TARGET)))
-        growths.append('%s %s' % (name, verdict('%.1f MiB' % module['growth_mib'],
-                                                module['growth_mib'] <= GROWTH_TARGET_MIB)))
-        walls.append('%s %s (target %.2fx)' % (
-            name, verdict('%.2fx' % no_pause_wall_ratio,
-                          no_pause_wall_ratio <= NO_PAUSE_WALL_TARGETS[name]),
-            NO_PAUSE_WALL_TARGETS[name]))
-        ratios.append(('%s wall %.2f cpu %.2f floor/wall %.3f growth_mib %.1f'
-                       ' pause-0 wall %.2f cpu %.2f')
-                      % (name, module['wall'] / curl['wall'], cpu_ratio,
-                         module['floor'] / module['wall'], module['growth_mib'],
-                         no_pause_wall_ratio, no_pause_cpu_ratio))
+        for side in SIDES[:2]:
+            lines.append('%s, %s: %s' % (name, side, side_against_curl(
+                summaries[side], curl, TARGETS[(name, side)])))
     print('targets:')
     print('  overhead above the pacing floor < %d%% of wall: %s' % (100 * OVERHEAD_TARGET,
                                                                    ', '.join(overheads)))
-    print('  CPU per GiB <= %.1fx curl\'s: %s' % (CPU_RATIO_TARGET, ', '.join(cpus)))
-    print('  peak memory growth <= %d MiB: %s' % (GROWTH_TARGET_MIB, ', '.join(growths)))
-    print('  wall at pause 0 over curl\'s: %s' % ', '.join(walls))
-    print('ratios (module/curl): %s' % ' | '.join(ratios))
+    print('ratios (module/curl): %s' % ' | '.join(lines))
 
 
 def main():
@@ -204,12 +213,14 @@ def main():
            % (UPLOAD_URL, args.repeat))
     print('sizes: realistic = 100 KB preset + 12 x 300 KB images; large = 1 GiB preset + the same')
     print('wall and CPU (user + system): module from StartUpload to the completion report, '
+           'without what the main thread\'s idle turns cost (measured apart), '
            'curl for its whole process')
     rows = []
     for name, summaries, same in results:
         rows += table_rows(name, summaries, same)
     bs.print_table(['size', 'side', 'wall s', 'cpu s', 'cpu s/GiB', 'peak MiB', 'growth MiB',
-                    'body bytes', 'same parts', 'chunks', 'floor s', 'above floor', 'result'], rows)
+                    'body bytes', 'same parts', 'chunks', 'floor s', 'idle turns cpu s', 'above floor',
+                    'result'], rows)
     print_targets(results)
     return 0 if all(same and all(s['ok'] for s in summaries.values())
                     for _, summaries, same in results) else 1

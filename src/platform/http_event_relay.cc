@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/text.h"
+
 namespace platform::http {
 namespace {
 
-std::string AddressText(const curl_sockaddr& address) {
+std::wstring AddressText(const curl_sockaddr& address) {
   char text[INET6_ADDRSTRLEN] = {};
   const void* raw = nullptr;
   if (address.family == AF_INET) {
@@ -17,7 +19,7 @@ std::string AddressText(const curl_sockaddr& address) {
     raw = &reinterpret_cast<const sockaddr_in6*>(&address.addr)->sin6_addr;
   }
   if (!raw || !inet_ntop(address.family, raw, text, sizeof text)) return {};
-  return text;
+  return platform::Utf8ToWide(text);
 }
 
 EventRelay& Self(void* self) { return *static_cast<EventRelay*>(self); }
@@ -52,7 +54,7 @@ void EventRelay::ResponseHeadEnded(std::uint32_t head_bytes) {
 
 int EventRelay::OnResolverStart(void*, void*, void* self) {
   EventRelay& relay = Self(self);
-  relay.events_->OnResolvingName(relay.host_);
+  relay.events_->OnResolvingName(platform::Utf8ToWide(relay.host_).c_str());
   return 0;
 }
 
@@ -60,19 +62,19 @@ int EventRelay::OnResolverStart(void*, void*, void* self) {
 // address has been chosen: the name is resolved and the connect begins.
 curl_socket_t EventRelay::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
   EventRelay& relay = Self(self);
-  const std::string text = AddressText(*address);
+  const std::wstring text = AddressText(*address);
   if (!relay.name_resolved_) {
     relay.name_resolved_ = true;
-    relay.events_->OnNameResolved(text);
+    relay.events_->OnNameResolved(text.c_str());
   }
-  relay.events_->OnConnectingToServer(text);
+  relay.events_->OnConnectingToServer(text.c_str());
   const int made = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   return made < 0 ? CURL_SOCKET_BAD : made;
 }
 
 int EventRelay::OnPreRequest(void* self, char* primary_ip, char*, int, int) {
   EventRelay& relay = Self(self);
-  relay.events_->OnConnectedToServer(primary_ip ? primary_ip : "");
+  relay.events_->OnConnectedToServer(platform::Utf8ToWide(primary_ip ? primary_ip : "").c_str());
   relay.events_->OnSendingRequest();
   return CURL_PREREQFUNC_OK;
 }

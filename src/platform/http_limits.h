@@ -1,8 +1,9 @@
-// Every time limit of an HTTP exchange, in one place. The reachability probe keeps
+// Every limit of an HTTP exchange, in one place. The reachability probe keeps
 // its own 5.5 s (service/reachability.cc) and is given none of the exchange limits.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 namespace platform::http {
 
@@ -17,6 +18,8 @@ inline constexpr std::chrono::seconds kExchangeLimit{30};
 // An exchange whose body is written piece by piece (the upload): from the last
 // body byte to the last byte of the reply.
 inline constexpr std::chrono::seconds kReplyLimit{30};
+// The most a reply body may hold; a reply announcing or sending more is refused.
+inline constexpr std::size_t kMaxReplyBytes = 16u * 1024 * 1024;
 // The longest a running transfer waits before it looks again at whether it is
 // to stop, so that a cancel needs no wake-up to be seen promptly.
 inline constexpr std::chrono::milliseconds kStopPollInterval{50};

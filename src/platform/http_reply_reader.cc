@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "platform/ascii.h"
-#include "platform/http.h"
 #include "platform/http_event_relay.h"
+#include "platform/http_limits.h"
 
 namespace platform::http {
 namespace {

@@ -1,5 +1,5 @@
 // Collects a reply: the status of its final head and its body, which
-// may not grow past the bound of http::kMaxReplyBytes.
+// may not grow past kMaxReplyBytes (http_limits.h).
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
+#include "platform/http_request.h"
+
 #include <algorithm>
 #include <string>
 
 #include "platform/ascii.h"
-#include "platform/http.h"
 #include "platform/http_body_feeder.h"
 #include "platform/http_driver.h"
 #include "platform/http_event_relay.h"
@@ -13,11 +14,12 @@ namespace platform::http {
 namespace {
 
 constexpr std::string_view kPost = "POST";
-// libcurl's upload buffer: its default for a small body; for a large one the
-// most it allows, so that the body is handed over and sent in fewer rounds
-// (about a third less CPU for 1 GiB than with the default).
+// libcurl's upload buffer: its default for a small body; for a large one 512 KiB,
+// so that the body is handed over and sent in fewer rounds (a fifth less CPU for
+// 1 GiB than with the default). A larger one saves no more and only adds to the
+// memory an upload takes, as the file is read straight into it.
 constexpr std::uint64_t kSmallestUploadBuffer = 64 * 1024;
-constexpr std::uint64_t kLargestUploadBuffer = 2 * 1024 * 1024;
+constexpr std::uint64_t kLargestUploadBuffer = 512 * 1024;
 
 platform::Status Fail(std::uint32_t code) { return platform::StatusFromWin32(code); }
 
@@ -42,13 +44,14 @@ class Request::State {
       : verb_(std::move(verb)),
         url_(connection.UrlOf(path)),
         agent_(connection.session().agent()),
-        events_(connection.session().events()),
-        relay_(events_, connection.host()),
+        session_(connection.session()),
+        relay_(session_.events(), connection.host()),
         reader_(&relay_) {}
 
   platform::Status AddHeaders(std::string_view block);
   platform::Status Start(std::uint64_t content_length);
   platform::Status Write(std::string_view piece);
+  platform::Status WriteFrom(platform::File& source, std::uint64_t bytes, FileWritten* written);
   platform::Status End();
   void LimitTo(std::chrono::seconds seconds) { driver_.LimitTo(seconds); }
 
@@ -59,16 +62,20 @@ class Request::State {
   bool is_post() const { return verb_ == kPost; }
   bool Configure(std::uint64_t content_length);
   bool AddHeaderLine(const std::string& line);
+  // Whether a piece of `bytes` may be written now.
+  bool Writable(std::uint64_t bytes) const;
+  // Runs the transfer until libcurl has taken the piece on offer.
+  platform::Status HandOver();
   // Runs the transfer until `until` holds, it ends, or the listener cancels it.
   void Run(const std::function<bool()>& until);
-  bool CancelRequested() const { return events_ && events_->IsCancelled(); }
+  bool CancelRequested() const { return session_.cancelled(); }
   // What a transfer that stopped early reports.
   platform::Status Stopped() const;
 
   std::string verb_;
   std::string url_;
   std::string agent_;
-  ConnectionEvents* events_;  // not owned; may be null
+  const Session& session_;
   EventRelay relay_;
   ReplyReader reader_;
   BodyFeeder feeder_;
@@ -107,16 +114,37 @@ platform::Status Request::State::Start(std::uint64_t content_length) {
 }
 
 platform::Status Request::State::Write(std::string_view piece) {
-  if (!started_ || !is_post() || feeder_.handed_over() + piece.size() > announced_) {
-    return Fail(platform::kErrorInvalidParameter);
-  }
+  if (!Writable(piece.size())) return Fail(platform::kErrorInvalidParameter);
   if (piece.empty()) return platform::kOk;
   feeder_.Offer(piece);
+  return HandOver();
+}
+
+platform::Status Request::State::WriteFrom(platform::File& source, std::uint64_t bytes,
+                                           FileWritten* written) {
+  if (!Writable(bytes)) return Fail(platform::kErrorInvalidParameter);
+  if (bytes == 0) return platform::kOk;
+  feeder_.OfferFrom(source, bytes);
+  const platform::Status status = HandOver();
+  *written = FileWritten{feeder_.piece_handed_over(), feeder_.reading()};
+  const platform::Status read = feeder_.read_status();
+  return platform::Failed(read) ? read : status;
+}
+
+bool Request::State::Writable(std::uint64_t bytes) const {
+  return started_ && is_post() && feeder_.handed_over() + bytes <= announced_;
+}
+
+// The piece is withdrawn however the run ends, so that nothing is read from it
+// once the caller has let it go.
+platform::Status Request::State::HandOver() {
   feeder_.Resume(driver_.easy());
   Run([this] {
     return feeder_.taken() && (feeder_.waiting() || feeder_.handed_over() == announced_);
   });
-  return feeder_.taken() ? platform::kOk : Stopped();
+  const bool taken = feeder_.taken();
+  feeder_.Withdraw();
+  return taken ? platform::kOk : Stopped();
 }
 
 platform::Status Request::State::End() {
@@ -173,6 +201,10 @@ Request::~Request() = default;
 platform::Status Request::AddHeaders(std::string_view block) { return state_->AddHeaders(block); }
 platform::Status Request::Start(std::uint64_t content_length) { return state_->Start(content_length); }
 platform::Status Request::Write(std::string_view piece) { return state_->Write(piece); }
+platform::Status Request::WriteFrom(platform::File& source, std::uint64_t bytes,
+                                    FileWritten* written) {
+  return state_->WriteFrom(source, bytes, written);
+}
 platform::Status Request::End() { return state_->End(); }
 
 platform::Status Request::Send(std::string_view body) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
-#include "platform/http.h"
+#include "platform/http_request.h"
 #include "platform/text.h"
 #include "service/percent_encoding.h"
 

@@ -1,6 +1,7 @@
 #include "transport/HttpUploadConnection.h"
 
-#include "platform/text.h"
+#include <chrono>
+
 #include "transport/UploadProgress.h"
 #include "transport/UploadRequest.h"
 #include "transport/UploadStatus.h"
@@ -27,8 +28,7 @@ UploadConnectionOpener HttpUploadConnection::Opener(std::uint16_t port) {
 
 HttpUploadConnection::HttpUploadConnection(const std::string& host, std::uint16_t port,
                                            const std::string& path, UploadProgress* listener)
-    : listener_(listener),
-      session_(kAgent, this),
+    : session_(kAgent, listener, [listener] { return listener->IsCancelled(); }),
       connection_(session_, host, port, platform::http::Scheme::kHttp),
       request_(connection_, "POST", path) {}
 
@@ -44,6 +44,16 @@ platform::Status HttpUploadConnection::Write(std::string_view piece) {
   return CancelledOr(request_.Write(piece));
 }
 
+platform::Status HttpUploadConnection::WriteFrom(platform::File& source, std::size_t bytes,
+                                                ChunkWritten* written) {
+  platform::http::FileWritten fromFile;
+  const platform::Status status = CancelledOr(request_.WriteFrom(source, bytes, &fromFile));
+  const auto readingMs = std::chrono::duration_cast<std::chrono::milliseconds>(fromFile.reading);
+  *written = ChunkWritten{static_cast<std::size_t>(fromFile.bytes),
+                          static_cast<std::uint32_t>(readingMs.count())};
+  return status;
+}
+
 // Only a whole reply ends the request: one that breaks off, overruns its bound
 // or misses its time limit fails it, whatever its head said.
 platform::Status HttpUploadConnection::End() { return CancelledOr(request_.End()); }
@@ -54,31 +64,5 @@ bool HttpUploadConnection::QueryStatusCode(std::uint32_t* code) {
 }
 
 std::string HttpUploadConnection::ReadReply() { return request_.TakeBody(); }
-
-void HttpUploadConnection::OnResolvingName(const std::string& host) {
-  listener_->OnResolvingName(platform::Utf8ToWide(host).c_str());
-}
-
-void HttpUploadConnection::OnNameResolved(const std::string& address) {
-  listener_->OnNameResolved(platform::Utf8ToWide(address).c_str());
-}
-
-void HttpUploadConnection::OnConnectingToServer(const std::string& address) {
-  listener_->OnConnectingToServer(platform::Utf8ToWide(address).c_str());
-}
-
-void HttpUploadConnection::OnConnectedToServer(const std::string& address) {
-  listener_->OnConnectedToServer(platform::Utf8ToWide(address).c_str());
-}
-
-void HttpUploadConnection::OnSendingRequest() { listener_->OnSendingRequest(); }
-void HttpUploadConnection::OnRequestSent(std::uint32_t bytes) { listener_->OnRequestSent(bytes); }
-void HttpUploadConnection::OnReceivingResponse() { listener_->OnReceivingResponse(); }
-void HttpUploadConnection::OnResponseReceived(std::uint32_t bytes) {
-  listener_->OnResponseReceived(bytes);
-}
-void HttpUploadConnection::OnClosingConnection() { listener_->OnClosingConnection(); }
-void HttpUploadConnection::OnConnectionClosed() { listener_->OnConnectionClosed(); }
-bool HttpUploadConnection::IsCancelled() { return listener_->IsCancelled(); }
 
 }  // namespace transport

@@ -1,17 +1,17 @@
 // The upload's POST over the platform's HTTP, with its connection notifications
-// handed to the upload listener.
+// raised on the upload listener and its cancel poll asking the listener.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/http.h"
+#include "platform/http_request.h"
 #include "transport/UploadConnection.h"
 #include "transport/UploadEnvironment.h"
 
 namespace transport {
 
-class HttpUploadConnection : public UploadConnection, private platform::http::ConnectionEvents {
+class HttpUploadConnection : public UploadConnection {
  public:
   static constexpr const char* kAgent = "WinInetPost/0.0.4";
 
@@ -24,25 +24,14 @@ class HttpUploadConnection : public UploadConnection, private platform::http::Co
   platform::Status AddHeader(const std::string& line) override;
   platform::Status Start(std::uint32_t contentLength) override;
   platform::Status Write(std::string_view piece) override;
+  platform::Status WriteFrom(platform::File& source, std::size_t bytes,
+                             ChunkWritten* written) override;
   platform::Status End() override;
   bool QueryStatusCode(std::uint32_t* code) override;
   std::string ReadReply() override;
 
  private:
-  void OnResolvingName(const std::string& host) override;
-  void OnNameResolved(const std::string& address) override;
-  void OnConnectingToServer(const std::string& address) override;
-  void OnConnectedToServer(const std::string& address) override;
-  void OnSendingRequest() override;
-  void OnRequestSent(std::uint32_t bytes) override;
-  void OnReceivingResponse() override;
-  void OnResponseReceived(std::uint32_t bytes) override;
-  void OnClosingConnection() override;
-  void OnConnectionClosed() override;
-  bool IsCancelled() override;
-
   // Closed in reverse order: request, connection, session.
-  UploadProgress* listener_;
   platform::http::Session session_;
   platform::http::Connection connection_;
   platform::http::Request request_;

@@ -1,7 +1,7 @@
 #include "transport/UploadEnvironment.h"
 
 #include "platform/clock.h"
-#include "platform/http.h"
+#include "platform/http_connection.h"
 #include "transport/HttpUploadConnection.h"
 
 namespace transport {

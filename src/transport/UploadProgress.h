@@ -4,22 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/http_events.h"
+
 namespace transport {
 
-class UploadProgress {
+// The connection notifications come first, as the upload's request raises them;
+// their texts are only passed on, never read.
+class UploadProgress : public platform::http::ConnectionEvents {
  public:
-  // Connection notifications; the texts are only passed on, never read.
-  virtual void OnResolvingName(const wchar_t* text) = 0;
-  virtual void OnNameResolved(const wchar_t* text) = 0;
-  virtual void OnConnectingToServer(const wchar_t* text) = 0;
-  virtual void OnConnectedToServer(const wchar_t* text) = 0;
-  virtual void OnSendingRequest() = 0;
-  virtual void OnRequestSent(std::uint32_t bytes) = 0;
-  virtual void OnReceivingResponse() = 0;
-  virtual void OnResponseReceived(std::uint32_t bytes) = 0;
-  virtual void OnClosingConnection() = 0;
-  virtual void OnConnectionClosed() = 0;
-
   // File events. Times are in half-seconds, the speed in bytes per half-second.
   virtual void OnFileBegin(const wchar_t* path) = 0;
   virtual void OnFileProgress(const wchar_t* path, std::uint32_t fileSent, std::uint32_t fileSize,

@@ -28,12 +28,14 @@ bool FitsTheWire(std::uint64_t length, const std::vector<std::uint64_t>& fileSiz
 // The file no longer holds the bytes the announced length counted.
 platform::Status FileChanged() { return platform::StatusFromWin32(platform::kErrorFileInvalid); }
 
-// Reads the next piece: a chunk, or the `left` bytes if fewer; with nothing left, one byte
-// more shows whether the file has grown.
-platform::Status ReadNext(platform::File& source, char* buffer, std::uint32_t chunk, std::uint32_t left,
-                     std::size_t* count) {
-  const std::size_t wanted = left == 0 ? 1 : std::min(chunk, left);
-  return source.Read(buffer, wanted, count);
+// With every counted byte sent the file must end: one byte more shows whether
+// it has grown.
+platform::Status ExpectEnd(platform::File& source) {
+  char probe = 0;
+  std::size_t count = 0;
+  const platform::Status status = source.Read(&probe, 1, &count);
+  if (platform::Failed(status)) return status;
+  return count == 0 ? platform::kOk : FileChanged();
 }
 
 // Keeps each write between half a second and 1.25 s.
@@ -164,8 +166,6 @@ platform::Status Uploader::StreamFile(UploadConnection& connection, const std::w
   const std::uint32_t startTick = CurrentTick();
   std::uint32_t lastTick = startTick;
   std::uint32_t chunk = kChunkFloor;
-  char* buffer = ChunkBuffer();
-  if (buffer == nullptr) return platform::StatusFromWin32(platform::kErrorNotEnoughMemory);
   auto report = [&](std::uint32_t fileSent) {
     listener->OnFileProgress(name, fileSent, size, estimate.fileLeft, totals.sent, totals.size,
                              estimate.allLeft, estimate.speed);
@@ -173,25 +173,21 @@ platform::Status Uploader::StreamFile(UploadConnection& connection, const std::w
   report(0);
   if (listener->IsCancelled()) return UPLOAD_E_CANCELLED;
   for (;;) {
-    std::size_t count = 0;
-    platform::Status status = ReadNext(source, buffer, chunk, size - sent, &count);
-    if (platform::Failed(status)) return status;
-    if (count == 0) {
-      if (sent != size) return FileChanged();
+    if (sent == size) {
+      const platform::Status status = ExpectEnd(source);
+      if (platform::Failed(status)) return status;
       request->rateEstimate = estimate.speed;
       report(size);
       return platform::kOk;
     }
-    if (sent == size) return FileChanged();
-    const std::uint32_t writeStart = environment_.tickCount();
-    const ChunkLog::Stamp logStart = chunkLog_.Begin();
-    status = connection.Write(std::string_view(buffer, count));
-    const std::uint32_t writeMs = environment_.tickCount() - writeStart;
-    chunkLog_.Note(count, logStart);
+    std::uint32_t count = 0, writeMs = 0;
+    const platform::Status status =
+        WriteChunk(connection, source, std::min(chunk, size - sent), &count, &writeMs);
     if (platform::Failed(status)) return status;
+    if (count == 0) return FileChanged();  // it ended before the counted bytes
     chunk = NextChunkSize(chunk, writeMs);
-    sent += static_cast<std::uint32_t>(count);
-    totals.sent += static_cast<std::uint32_t>(count);
+    sent += count;
+    totals.sent += count;
     environment_.sleep(environment_.pauseAfterChunkMs);
     const std::uint32_t now = CurrentTick();
     if (now != lastTick) {
@@ -203,19 +199,26 @@ platform::Status Uploader::StreamFile(UploadConnection& connection, const std::w
   }
 }
 
+// The write time leaves out the reading of the file, so that the chunk size
+// follows the connection alone.
+platform::Status Uploader::WriteChunk(UploadConnection& connection, platform::File& source,
+                                      std::uint32_t bytes, std::uint32_t* count,
+                                      std::uint32_t* writeMs) {
+  const std::uint32_t writeStart = environment_.tickCount();
+  const ChunkLog::Stamp logStart = chunkLog_.Begin();
+  ChunkWritten written;
+  const platform::Status status = connection.WriteFrom(source, bytes, &written);
+  const std::uint32_t elapsed = environment_.tickCount() - writeStart;
+  *writeMs = elapsed - std::min(elapsed, written.readingMs);
+  *count = static_cast<std::uint32_t>(written.bytes);
+  if (written.bytes != 0) chunkLog_.Note(written.bytes, logStart);
+  return status;
+}
+
 void Uploader::ReadReply(UploadConnection& connection) {
   std::uint32_t code = 0;
   if (connection.QueryStatusCode(&code)) result->httpStatus = code;
   reply = connection.ReadReply();
-}
-
-// Fresh memory costs a page fault per page when first touched. One block for
-// the whole upload, of which each read fills at most the current chunk size,
-// touches every page once rather than again at each change of the chunk size,
-// and never holds more than the largest chunk used (rounded up to a huge page).
-char* Uploader::ChunkBuffer() {
-  if (!chunkBuffer_) chunkBuffer_.emplace(kChunkCeiling);
-  return chunkBuffer_->data();
 }
 
 std::uint32_t Uploader::CurrentTick() const { return environment_.tickCount() / kMsPerTick; }

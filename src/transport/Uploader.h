@@ -6,11 +6,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/large_buffer.h"
 #include "platform/win_error.h"
 #include "transport/ChunkLog.h"
 #include "transport/UploadEnvironment.h"
@@ -77,14 +75,13 @@ class Uploader {
                             const UploadFile& file, std::uint32_t size, Totals& totals);
   platform::Status StreamFile(UploadConnection& connection, const std::wstring& path,
                          platform::File& source, std::uint32_t size, Totals& totals);
+  platform::Status WriteChunk(UploadConnection& connection, platform::File& source,
+                              std::uint32_t bytes, std::uint32_t* count, std::uint32_t* writeMs);
   void ReadReply(UploadConnection& connection);
-  // Null when it cannot be had.
-  char* ChunkBuffer();
   std::uint32_t CurrentTick() const;
 
   UploadEnvironment environment_;
   ChunkLog chunkLog_;
-  std::optional<platform::LargeBuffer> chunkBuffer_;  // kChunkCeiling bytes, made at the first file
 };
 
 }  // namespace transport

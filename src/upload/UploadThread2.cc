@@ -20,8 +20,8 @@ std::uint32_t UploadThread2::Run() {
   return static_cast<std::uint32_t>(status);
 }
 
-// Memory running out on this thread fails the upload like a chunk buffer that
-// cannot be had, and the completion is still reported.
+// Memory running out on this thread fails the upload with ERROR_NOT_ENOUGH_MEMORY,
+// as libcurl running out does, and the completion is still reported.
 platform::Status UploadThread2::RunUpload() {
   try {
     transport::UploadEnvironment environment = transport::UploadEnvironment::Platform();

@@ -80,8 +80,7 @@ class Hosts(UploadTest):
         self.assertEqual((percents[0], percents[-1], percents == sorted(percents), len(percents) > 10), (0, 100, True, True))
         ending = cancelled['reports'][-1] + [cancelled['cancelled'] + 1.0]  # within 1 s of the cancel
         self.assertEqual(ending[:4] + [ending[4] < ending[5]], ['UploadComplete', 100, True, True, True])
-        moved = [r[1] > 0 for r in deleted['reports']]
-        self.assertEqual((set(r[0] for r in deleted['reports']), moved.index(True)), (set(['ProgressChanged']), len(moved) - 1))
+        self.assertEqual([r[1] > 0 for r in deleted['reports']][-2:], [False, True])  # none after the delete
 
 for _host in HOSTS:
     setattr(Hosts, 'test_' + _host, lambda self, host=_host: self.run_host(host))

@@ -1,5 +1,6 @@
 """Publishing a preset: the form on the wire, the reports the callable receives, the
-service's answers, refused starts, cancel and an uploader destroyed while it works."""
+service's answers, refused starts, cancel, a preset cut short and an uploader destroyed
+while it works."""
 # ctest timeout: 90
 import hashlib
 import io
@@ -198,8 +199,7 @@ class Stopping(UploadTest):
         self.assertLess(upload.body_size, 24 * 1024 * 1024)
 
     def test_a_child_of_fork_busy_in_pure_python_gets_its_reports(self):
-        # The child has only the forking thread: what the hand-over needs starts there.
-        self.svc.reset()
+        self.svc.reset()  # a quick upload; the child has only the forking thread
         code, out, err = run_python('''
             import os, time
             from fixtures import Reports, SESSION, TEXTS
@@ -214,6 +214,12 @@ class Stopping(UploadTest):
             print([r[3] for r in reports.completions()])
             ''' % (self.preset, self.images), timeout=30)
         self.assertEqual((code, out), (0, '[1]\n'), err)
+
+    def test_a_preset_cut_short_while_it_streams_fails_the_upload(self):
+        self.assertEqual(self.start(), 1)
+        self.wait_for_progress()
+        open(self.preset, 'r+b').truncate(40000)
+        self.assertEqual((self.completion()[2:], self.uploads(bodies=False)[-1].complete), (FAILED, False))
 
     def test_an_interpreter_exiting_mid_upload_ends_at_once_and_cuts_the_upload_off(self):
         # The uploader in a global (destroyed as the globals are cleared) or in a

@@ -52,39 +52,27 @@ const std::string kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
 const std::string kSection = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark\\Lumivanta]\r\n";
 constexpr wchar_t kSubkey[] = L"SOFTWARE\\Quillmark\\Lumivanta";
 
-std::string Utf16LeWithMark(const std::string& ascii) {
-  std::string out = "\xFF\xFE";
-  for (const char c : ascii) out += std::string{c, '\0'};
-  return out;
-}
-
-TEST(RegistryHive, TheSwitchIsReadAsAThirtyTwoBitNumberInEveryFormTheEditorWrites) {
-  const std::pair<std::string, std::optional<std::uint32_t>> cases[] = {
-      {kHeader + kSection + "\"DumpMsg\"=dword:00000001\r\n", 1},
-      {kHeader + "[hkey_local_machine\\software\\QUILLMARK\\lumivanta]\n\"dumpmsg\"=DWORD:0000002A\n", 42},
-      {kHeader + kSection + "\"DumpMsg\"=\"1\"\r\n", 0x31},  // UTF-16LE "1" and its terminator
-      {kHeader + kSection + "\"DumpMsg\"=hex:01,02\r\n", 0x0201},  // zero-padded
-      {kHeader + kSection + "\"DumpMsg\"=hex(4):05,\\\r\n  00,00,00\r\n", 5},
-      {kHeader + kSection + "\"DumpMsg\"=dword:1\n\"DumpMsg\"=-\n", std::nullopt},
-      {kHeader + kSection + "\"DumpMsg\"=dword:xyz\n", std::nullopt},
-      {kHeader + "; x\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"DumpMsg\"=dword:7\n" + kSection + "; \"DumpMsg\"=dword:1\n",
-       std::nullopt},
-      {"REGEDIT4\n\n" + kSection + "\"DumpMsg\"=dword:00000003\n", 3},
-      {"\xEF\xBB\xBF" + kHeader + kSection + "\"DumpMsg\"=dword:4\n", 4},
-      {Utf16LeWithMark(kHeader + kSection + "\"DumpMsg\"=dword:00000009\r\n"), 9}};
-  for (const auto& [file, number] : cases) {
+TEST(RegistryHive, TheSwitchIsReadOnlyAsADwordOfItsOwnKey) {
+  const auto read = [](const std::string& file) -> std::string {
     const auto key = platform::RegistryKey::OpenInHiveFile(file, kSubkey);
-    ASSERT_TRUE(key.has_value()) << file;
-    EXPECT_EQ(key->ReadNumber(L"DumpMsg"), number) << file;
-  }
-  for (const auto& [file, opens] : std::vector<std::pair<std::string, bool>>{
-           {kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark\\Lumivanta\\Sub]\n", true},
-           {kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark]\n", false},
-           {kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark\\LumivantaX]\n", false},
-           {kHeader + "[HKEY_CURRENT_USER\\SOFTWARE\\Quillmark\\Lumivanta]\n", false},
-           {kHeader + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark\\Lumivanta]\n", false},
-           {kSection + "\"DumpMsg\"=dword:1\n", false}, {"", false}}) {
-    EXPECT_EQ(platform::RegistryKey::OpenInHiveFile(file, kSubkey).has_value(), opens) << file;
+    const auto number = key ? key->ReadNumber(L"DumpMsg") : std::nullopt;
+    return !key ? "no key" : number ? std::to_string(*number) : "none";
+  };
+  for (const auto& [file, found] : std::vector<std::pair<std::string, std::string>>{
+           {kHeader + kSection + "\"DumpMsg\"=dword:00000001\r\n", "1"},
+           {kHeader + "[hkey_local_machine\\software\\QUILLMARK\\lumivanta]\n\"dumpmsg\" = DWORD: 2A\n", "42"},
+           {kHeader + kSection + "\"DumpMsg\"=dword:1\n\"DumpMsg\"=dword:FFFFFFFF\n", "4294967295"},
+           {kHeader + kSection + "\"DumpMsg\"=dword:100000000\n\"DumpMsg\"=dword:xyz\n", "none"},
+           {kHeader + kSection + "\"DumpMsg\"=\"1\"\n\"DumpMsg\"=hex:01\n", "none"},
+           {kHeader + "; x\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"DumpMsg\"=dword:7\n" + kSection + "; \"DumpMsg\"=dword:1\n",
+            "none"},
+           {"REGEDIT4\n\n" + kSection + "\"DumpMsg\"=dword:00000003\n", "3"},
+           {kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark\\Lumivanta\\Sub]\n", "none"},
+           {kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark]\n", "no key"},
+           {kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmark\\LumivantaX]\n", "no key"},
+           {kHeader + "[HKEY_CURRENT_USER\\SOFTWARE\\Quillmark\\Lumivanta]\n", "no key"},
+           {kSection + "\"DumpMsg\"=dword:1\n", "no key"}, {"", "no key"}}) {
+    EXPECT_EQ(read(file), found) << file;
   }
 }
 

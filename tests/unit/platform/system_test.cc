@@ -1,12 +1,9 @@
-// The stand-ins for the operating system's services: the large buffer, links
-// handed to a browser, the debug output and the debug trace with its
-// process-wide switch and prefix.
+// The stand-ins for the operating system's services: links handed to a browser,
+// the debug output and the debug trace with its process-wide switch and prefix.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -15,7 +12,6 @@
 #include "diag/trace.h"
 #include "fixtures.h"
 #include "platform/debug_output.h"
-#include "platform/large_buffer.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 
@@ -45,18 +41,6 @@ class Trace : public TempFolderTest {
   }
   std::optional<ScopedEnv> hive_, output_;
 };
-
-// The mapping is trimmed to an aligned range: a wrong trim would leave part of
-// a buffer unmapped (a crash when written) or let two buffers overlap.
-TEST(LargeBuffer, EveryByteIsWritableAndBuffersDoNotOverlap) {
-  for (const std::size_t size : {std::size_t{1}, std::size_t{2} << 20, (std::size_t{16} << 20) + 1}) {
-    platform::LargeBuffer first(size), second(size);
-    ASSERT_TRUE(first.data() && second.data());
-    std::memset(first.data(), 'a', size);
-    std::memset(second.data(), 'b', size);
-    EXPECT_EQ(std::count(first.data(), first.data() + size, 'a'), static_cast<long>(size));
-  }
-}
 
 // Recorder scripts in bin/, alone on PATH besides the system folders, write
 // their arguments NUL-separated to "<their path>.out".

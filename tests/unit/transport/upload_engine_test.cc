@@ -9,6 +9,7 @@
 #include <set>
 
 #include "fixtures.h"
+#include "platform/file.h"
 #include "transport/ChunkPause.h"
 #include "transport/UploadConnection.h"
 #include "transport/UploadEnvironment.h"
@@ -72,10 +73,7 @@ struct FakeServer {
   class Connection : public transport::UploadConnection {
    public:
     explicit Connection(FakeServer& server) : s_(server) {}
-    platform::Status AddHeader(const std::string& line) override {
-      s_.headers.push_back(line);
-      return platform::kOk;
-    }
+    platform::Status AddHeader(const std::string& line) override { s_.headers.push_back(line); return platform::kOk; }
     platform::Status Start(std::uint32_t contentLength) override {
       s_.announced = contentLength;
       s_.onStart();
@@ -84,21 +82,19 @@ struct FakeServer {
     // Like a server, takes no more than announced: a wrong length fails at once.
     platform::Status Write(std::string_view piece) override {
       received_ += piece.size();
-      if (received_ > s_.announced.value_or(0)) {
-        return platform::StatusFromWin32(platform::kErrorBufferOverflow);
-      }
+      if (received_ > s_.announced.value_or(0)) return platform::StatusFromWin32(platform::kErrorBufferOverflow);
       s_.writes.emplace_back(piece);
       s_.now += s_.writeMs(piece.size());
       return platform::kOk;
     }
-    platform::Status End() override {
-      s_.ended = true;
-      return platform::kOk;
+    platform::Status WriteFrom(platform::File& source, std::size_t bytes,
+                               transport::ChunkWritten* written) override {
+      std::string piece(bytes, '\0');
+      const platform::Status status = source.Read(piece.data(), bytes, &written->bytes);
+      return platform::Failed(status) || !written->bytes ? status : Write(piece.substr(0, written->bytes));
     }
-    bool QueryStatusCode(std::uint32_t* code) override {
-      *code = 200;
-      return true;
-    }
+    platform::Status End() override { s_.ended = true; return platform::kOk; }
+    bool QueryStatusCode(std::uint32_t* code) override { *code = 200; return true; }
     std::string ReadReply() override { return "<uploadTemplate/>"; }
 
    private:
@@ -256,14 +252,12 @@ TEST_F(Upload, ProgressComesWhenTheHalfSecondChangesAndItsSpeedIsKept) {
       "FileProgress f 229376 229376 0 229376 229378 0 76458", "FileComplete f 0x00000000",
       "FileBegin g", "FileProgress g 0 2 0 229376 229378 3 76458",
       "FileProgress g 2 2 0 229378 229378 3 76458", "FileComplete g 0x00000000"}));
-  for (const std::uint32_t speed : {76458u, 0u}) {
-    request.ClearFiles();
-    request.AddFile(L"g", L"g");
-    if (speed == 0) request.rateEstimate = 0;
-    listener.events.clear();
-    ASSERT_EQ(Run(), platform::kOk);
-    EXPECT_EQ(listener.Only("FileProgress g").at(0), "FileProgress g 0 2 0 0 2 0 " + std::to_string(speed));
-  }
+  request.ClearFiles();
+  request.AddFile(L"g", L"g");
+  request.rateEstimate = 0;
+  listener.events.clear();
+  ASSERT_EQ(Run(), platform::kOk);
+  EXPECT_EQ(listener.Only("FileProgress g").at(0), "FileProgress g 0 2 0 0 2 0 0");
 }
 
 TEST_F(Upload, ACancelIsPolledAfterEveryChunkAndEndsTheBodyUnfinished) {

@@ -158,7 +158,6 @@ TEST_F(Windows, AThrowingHandlerLosesOnlyItsMessageANestedDrainNoneAndADestroyWa
   EXPECT_EQ(g_dropped, 1);
 }
 
-// A wake that keeps its arrivals for the test to run.
 struct HeldWake : platform::MessageQueue::Wake {
   std::vector<platform::MessageQueue::WakeArrival> arrivals;
   bool Request(const platform::MessageQueue::WakeArrival& arrival) override { return arrivals.push_back(arrival), true; }

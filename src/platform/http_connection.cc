@@ -1,9 +1,6 @@
-#include "platform/http.h"
+#include "platform/http_connection.h"
 
 namespace platform::http {
-
-Session::Session(std::string agent, ConnectionEvents* events)
-    : agent_(std::move(agent)), events_(events) {}
 
 Connection::Connection(const Session& session, std::string host, std::uint16_t port,
                        Scheme scheme)
