@@ -80,8 +80,8 @@ class PublishWindow(QWidget):
 
 
 def publish(arguments, on_window=lambda window: None):
-    """Runs the window until it is closed; returns (its outcome text, whether published).
-    on_window sees the window before its loop runs."""
+    """Runs the window until it is closed, and returns it; on_window sees it before
+    its loop runs."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--account", default="demo@example.org")
     parser.add_argument("--password", default="s3cret & more")
@@ -106,13 +106,13 @@ def publish(arguments, on_window=lambda window: None):
             del window.uploader
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    return window.status.text(), window.report.success
+    return window
 
 
 def main():
-    outcome, published = publish(sys.argv[1:])
-    print(outcome)
-    return 0 if published else 1
+    window = publish(sys.argv[1:])
+    print(window.status.text())
+    return 0 if window.report.success else 1
 
 
 if __name__ == "__main__":

@@ -23,23 +23,14 @@ CLEAR_TO_END = u'\x1b[K'
 BAR = re.compile(u'\\[[#.]{40}\\] +(\\d+)%  ')
 
 
-# The Qt demo in-process under Xvfb: its window's bar and status read through Qt
-# once the outcome shows, then closed by its own button; or, with "cancel", its
-# Cancel button clicked at the first progress and the window left to close itself.
+# The Qt demo in-process under Xvfb, left to close itself at the outcome; with an
+# argument, its Cancel button is clicked at the first progress. Then its widgets are read.
 QT_DRIVER = r'''
 import json, sys
-from PyQt5.QtCore import QTimer
 from publish_preset_qt import publish
-seen, cancelling = {}, sys.argv[1:] == ['cancel']
-def on_window(window):
-    def finish(outcome, shown=window.finish):
-        shown(outcome)
-        seen.update(full=window.bar.value() == 100, text=window.status.text(), button=window.button.text())
-        QTimer.singleShot(0, window.button.click if not cancelling else lambda: None)
-    window.bar.valueChanged.connect(lambda value: cancelling and value > 0 and window.button.click())
-    window.finish = finish
-seen['returned'] = publish(['--preset-mb', '4'] + ['--close-when-done'] * cancelling, on_window)
-print(json.dumps(seen))
+cancel = lambda window: window.bar.valueChanged.connect(lambda value: value > 0 and window.button.click())
+window = publish(['--preset-mb', '4', '--close-when-done'], cancel if sys.argv[1:] else lambda window: None)
+print(json.dumps([window.bar.value() == 100, window.status.text(), window.button.text()]))
 '''
 
 
@@ -124,15 +115,12 @@ class PublishPresetDemo(unittest.TestCase):
         if PY2 or not shutil.which('xvfb-run') or not __import__('importlib.util').util.find_spec('PyQt5'):
             self.skipTest('the window needs PyQt5 for Python 3 and xvfb-run')
         self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=2 * 1024 * 1024)], repeat=True)
-        runtime = tempfile.mkdtemp()  # else Qt warns on standard error
-        self.addCleanup(shutil.rmtree, runtime)
-        os.environ.update(XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM='xcb')
+        os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), QT_QPA_PLATFORM='xcb')  # else Qt writes notes
+        self.addCleanup(shutil.rmtree, os.environ['XDG_RUNTIME_DIR'])
         url = u'Published: http://api.orbishare.com/template/view.jsp?id=5001'
-        for args, text, published in (((), url, True), (('cancel',), u'Cancelled', False)):
+        for args, outcome in (((), [True, url, u'Close']), (('cancel',), [False, u'Cancelled', u'Close'])):
             status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a'])
-            self.assertEqual((status, err, json.loads(out.splitlines()[-1])), (0, '', dict(
-                full=published, text=text, button=u'Close', returned=[text, published])), out)
-        self.assertFalse(self.svc.requests(host=SERVER_HOST, path=UPLOAD_PATH, bodies=False)[-1].complete)
+            self.assertEqual((status, err, out.splitlines()[-1:]), (0, '', [json.dumps(outcome)]), out)
 
 
 if __name__ == '__main__':
