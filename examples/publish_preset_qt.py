@@ -79,9 +79,9 @@ class PublishWindow(QWidget):
             QTimer.singleShot(0, self.close)
 
 
-def publish(arguments, on_window=lambda window: None):
-    """Runs the window until it is closed, and returns it; on_window sees it before
-    its loop runs."""
+def publish(app, arguments, on_window=lambda window: None):
+    """Runs the window in app's loop until it is closed, and returns it (it lives as
+    long as app); on_window sees it before the loop runs."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--account", default="demo@example.org")
     parser.add_argument("--password", default="s3cret & more")
@@ -89,7 +89,6 @@ def publish(arguments, on_window=lambda window: None):
     parser.add_argument("--close-when-done", action="store_true",
                         help="close the window once it shows the outcome (where no one can, as under xvfb-run)")
     args = parser.parse_args(arguments)
-    app = QApplication.instance() or QApplication(sys.argv[:1])
     session = sign_in(args)
     category = choose_category(session)
     folder = tempfile.mkdtemp(prefix="preset-")
@@ -110,7 +109,8 @@ def publish(arguments, on_window=lambda window: None):
 
 
 def main():
-    window = publish(sys.argv[1:])
+    app = QApplication(sys.argv[:1])
+    window = publish(app, sys.argv[1:])
     print(window.status.text())
     return 0 if window.report.success else 1
 

@@ -27,9 +27,11 @@ BAR = re.compile(u'\\[[#.]{40}\\] +(\\d+)%  ')
 # argument, its Cancel button is clicked at the first progress. Then its widgets are read.
 QT_DRIVER = r'''
 import json, sys
+from PyQt5.QtWidgets import QApplication
 from publish_preset_qt import publish
 cancel = lambda window: window.bar.valueChanged.connect(lambda value: value > 0 and window.button.click())
-window = publish(['--preset-mb', '4', '--close-when-done'], cancel if sys.argv[1:] else lambda window: None)
+app = QApplication([])
+window = publish(app, ['--preset-mb', '4', '--close-when-done'], cancel if sys.argv[1:] else lambda window: None)
 print(json.dumps([window.bar.value() == 100, window.status.text(), window.button.text()]))
 '''
 
