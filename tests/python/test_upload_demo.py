@@ -121,7 +121,7 @@ class PublishPresetDemo(unittest.TestCase):
         self.addCleanup(shutil.rmtree, os.environ['XDG_RUNTIME_DIR'])
         url = u'Published: http://api.orbishare.com/template/view.jsp?id=5001'
         for args, outcome in (((), [True, url, u'Close']), (('cancel',), [False, u'Cancelled', u'Close'])):
-            status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a'])
+            status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a', 'timeout', '30'])
             self.assertEqual((status, err, out.splitlines()[-1:]), (0, '', [json.dumps(outcome)]), out)
 
 
