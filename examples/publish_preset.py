@@ -70,8 +70,26 @@ def bar_text(percent, status):
     return "[%s%s] %3d%%  %s" % ("#" * filled, "." * (BAR_WIDTH - filled), percent, status)
 
 
-def time_left(half_seconds_left):
-    return "about %ds left for this file" % ((half_seconds_left + 1) // 2)
+class TimeLeft(object):
+    """The time left for the whole upload, from the overall percentage and the
+    time since the upload started. It is worked out again only when the
+    percentage moves, so that it reads steady between redraws; nothing is said
+    before the first percent, when there is nothing to go by."""
+
+    def __init__(self, clock=time.time):
+        self.clock = clock
+        self.started = clock()
+        self.percent = 0
+        self.text = ""
+
+    def status(self, percent):
+        if percent >= 100:
+            return "done"
+        if percent > self.percent:
+            self.percent = percent
+            elapsed = self.clock() - self.started
+            self.text = "about %ds left" % round(elapsed * (100 - percent) / percent)
+        return self.text
 
 
 class TerminalBar(object):
@@ -85,9 +103,9 @@ class TerminalBar(object):
         self.percent = None
         self.cancelling = False
 
-    def progress(self, percent, half_seconds_left):
+    def progress(self, percent, status):
         self.percent = percent
-        self.draw(time_left(half_seconds_left))
+        self.draw(status)
 
     def cancel(self):
         self.cancelling = True
@@ -113,11 +131,11 @@ class LogLines(object):
         self.out = out
         self.tenth = None
 
-    def progress(self, percent, half_seconds_left):
+    def progress(self, percent, status):
         tenth = max(0, min(percent, 100)) // 10
         if self.tenth is None or tenth > self.tenth:
             self.tenth = tenth
-            self.line(bar_text(percent, time_left(half_seconds_left)))
+            self.line(bar_text(percent, status))
 
     def cancel(self):
         self.line("Cancelling...")
@@ -131,10 +149,12 @@ class LogLines(object):
 
 
 class ProgressReport(object):
-    """Receives the uploader's reports on this (the main) thread."""
+    """Receives the uploader's reports on this (the main) thread. The time left
+    it is given is the current file's: the display shows the whole upload's."""
 
     def __init__(self, display):
         self.display = display
+        self.time_left = TimeLeft()
         self.done = False
         self.success = False
         self.url = u""
@@ -142,12 +162,12 @@ class ProgressReport(object):
 
     def __call__(self, kind, event, percent, *rest):
         if event == u"ProgressChanged":
-            self.display.progress(percent, rest[0])
+            self.display.progress(percent, self.time_left.status(percent))
         elif event == u"UploadComplete":
             self.done = True
             self.success, self.url, self.error = bool(rest[0]), rest[1], rest[2]
             if self.success:
-                self.display.progress(percent, 0)
+                self.display.progress(percent, self.time_left.status(percent))
 
 
 def sign_in(args):

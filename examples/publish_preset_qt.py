@@ -22,7 +22,7 @@ from PyQt5.QtWidgets import QApplication, QLabel, QProgressBar, QPushButton, QVB
 
 from PyUploader import PyPresetUploader
 from publish_preset import (MACHINE_ID, VERSION, VERSION_TYPE, ProgressReport, choose_category,
-                            make_preset, outcome_line, sign_in, time_left)
+                            make_preset, outcome_line, sign_in)
 
 
 class PublishWindow(QWidget):
@@ -52,11 +52,11 @@ class PublishWindow(QWidget):
         if not self.uploader.StartUpload(*self.upload):
             self.finish(u"The upload could not be started.")
 
-    def progress(self, percent, half_seconds_left):
+    def progress(self, percent, time_left):
         """ProgressReport's display: each progress report, on this (the UI) thread."""
         self.bar.setValue(max(0, min(percent, 100)))
         if not self.cancelled:
-            self.status.setText(time_left(half_seconds_left))
+            self.status.setText(time_left)
 
     def on_report(self, *report):
         self.report(*report)

@@ -12,7 +12,7 @@ python_path_for() {
 # Builds the given targets in each build folder (configuring what is missing);
 # then `python` is build/'s interpreter, with its modules on PYTHONPATH.
 build_targets() {
-  "$top/scripts/install-deps" >/dev/null
+  "$top/scripts/install-deps" bench >/dev/null
   BUILD_TARGETS="$*" "$top/scripts/build" >&2
   python=$(build_python "$build")
   PYTHONPATH=$(python_path_for "$build")

@@ -54,7 +54,7 @@ def main():
     for name, make in SHAPES:
         service.script(SERVER_HOST, PATH, [xml_reply(make())])
         peak, seconds, count = subprocess.check_output(
-            [sys.executable, '-c', READER % SERVER_HOST]).split()
+            [sys.executable, '-c', READER % SERVER_HOST]).decode('ascii').split()
         print('%-24s %17s %8s %11s' % (name, peak, seconds, count))
 
 

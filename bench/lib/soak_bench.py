@@ -61,9 +61,10 @@ def uploads_on_fresh_objects(paths):
 
 def sign_in_and_out():
     session = native.new_OBLoginData(u'5.0', u'Retail', u'machine-1')
+    host = u'%s' % SERVER_HOST
 
     def pair():
-        native.OBLoginData_SetOBURLAsReg(session, unicode(SERVER_HOST))
+        native.OBLoginData_SetOBURLAsReg(session, host)
         if native.OBLoginData_LoginOrbishare(session, u'member', u'secret') != 1:
             raise SystemExit('soak: a sign-in failed')
         native.OBLoginData_LogoutOrbishare(session)

@@ -2,7 +2,7 @@
 endpoint of the reference service, and compares what each costs. Runs inside
 the network sandbox (bench/upload).
 
-For each size and run: the module in a fresh Python 2.7 process (the demo's
+For each size and run: the module in a fresh process of the same interpreter (the demo's
 companion module; bench/lib/publish_once.py), once with the default pause after
 each chunk and once with the pause set to 0, then curl with the fifteen fields
 the service received from the module and the same fourteen files (and once with
@@ -62,10 +62,15 @@ def publish_with_module(paths, chunk_log, pause_ms=None):
     return run
 
 
+def as_bytes(value):
+    """A recorded name or value, text or bytes, as the bytes of a command-line argument."""
+    return value if isinstance(value, bytes) else value.encode('utf-8')
+
+
 def curl_command(fields, paths):
     command = ['curl', '-sS', '-o', '/dev/null', '-w', '%{http_code}', '-H', 'Expect:']
     for name, value in fields:
-        command += ['--form-string', '%s=%s' % (name, value)]
+        command += ['--form-string', as_bytes(name) + b'=' + as_bytes(value)]
     for name, path in file_parts(paths):
         command += ['-F', '%s=@%s;filename=%s;type=application/octet-stream' % (name, path, path)]
     return command + [UPLOAD_URL]
@@ -78,7 +83,7 @@ def run_curl(fields, paths):
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = status
     return {'wall': time.time() - start, 'user': usage.ru_utime, 'system': usage.ru_stime,
-            'peak_kib': usage.ru_maxrss, 'success': status == 0 and status_line == '200'}
+            'peak_kib': usage.ru_maxrss, 'success': status == 0 and status_line == b'200'}
 
 
 def publish_with_curl(svc, fields, paths):
@@ -141,7 +146,7 @@ def summarize(runs, payload):
 
 def same_bytes(runs):
     """All sides sent the same parts, and the same body apart from the boundary."""
-    shapes = set((json.dumps(run['received']['parts']), run['received']['without_boundary'])
+    shapes = set((repr(run['received']['parts']), run['received']['without_boundary'])
                  for side in SIDES for run in runs[side])
     return len(shapes) == 1
 

@@ -130,9 +130,9 @@ def pump(seconds):
 
 
 def run_python(code, *args, **options):
-    """Runs code in a fresh interpreter (behind the command `wrapper`); returns (exit code,
-    stdout, stderr) as text. One still running after `timeout` seconds (60) is killed."""
-    proc = subprocess.Popen(options.get('wrapper', []) + [sys.executable, '-c', textwrap.dedent(code)] + list(args),
+    """Code run by a fresh, unbuffered interpreter (behind the command `wrapper`): (exit code,
+    stdout, stderr) as text; killed after `timeout` seconds (60)."""
+    proc = subprocess.Popen(options.get('wrapper', []) + [sys.executable, '-u', '-c', textwrap.dedent(code)] + list(args),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     killer = threading.Timer(options.get('timeout', 60), proc.kill)
     killer.start()

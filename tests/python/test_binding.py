@@ -141,6 +141,7 @@ class Arguments(Objects):
     def test_every_wrong_value_in_every_position_is_refused_with_its_exact_text(self):
         self.assertEqual(sorted(SIGNATURES), sorted(n for n, f in vars(native).items() if callable(f)))
         handle = native.OBLoginData_m_hInternet_get(self.session)
+        handle.disown()  # a handle has no destructor: an owned one reports itself leaked
         pointers = {'CString': self.text, 'OBLoginData': self.session, 'HINTERNET': handle,
                     'infoEffectURL': self.record, 'PyPresetUploader': self.uploader}
         values = dict(PLAIN_VALUES, **dict((n, lambda p=p: p) for n, p in pointers.items()))

@@ -38,7 +38,6 @@ deadline = time.time() + 20
 while not moved() and time.time() < deadline:
     pass
 print('moved' if moved() else 'no progress')
-sys.stdout.flush()
 del callable
 sys.exit(3)
 '''

@@ -81,7 +81,6 @@ for number in range(ROUNDS):
     assert len(reports.items) == heard, 'a report after the drop'
     assert sys.getrefcount(reports) == 2, 'the callable is still held'
     sys.stdout.write('%d %s\n' % (number, name))
-    sys.stdout.flush()
 assert spin(lambda: counts()[0] == threads_before), 'a worker thread is left'  # threads leave soon after
 '''
 SIGN_IN_REPLY = '<info><tokenid>T1</tokenid><username>member</username></info>'

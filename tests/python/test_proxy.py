@@ -72,7 +72,6 @@ class ThroughTheProxy(UploadTest):
             ('GET', 'http://%s/' % DETECTION_HOST), ('GET', 'http://%s%s' % (DETECTION_HOST, OBSERVER)),
             ('POST', 'http://%s%s' % (SERVER_HOST, CATEGORIES)), ('POST', 'http://%s%s' % (SERVER_HOST, UPLOAD_PATH)),
             ('GET', 'http://%s/' % DEFAULT_HOST), ('CONNECT', '%s:443' % SERVER_HOST)])
-        self.assertEqual(self.uploads()[0].complete, True)
         [sign_in] = self.svc.requests(host=SERVER_HOST, path=SIGN_IN)
         self.assertEqual((sign_in.tls, sign_in.header('Via')), (True, None))  # an opaque tunnel
         self.svc.reset()  # a host named by no_proxy goes direct

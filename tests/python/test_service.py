@@ -118,6 +118,7 @@ class Discovery(SessionTest):
         for delay, host in ((0.5, SERVER), (PROBE_LIMIT + 1, STAGING)):
             for handle in cells.values():
                 cell(handle).value = 0x1000
+                handle.disown()  # no destructor: an owned one would report itself leaked
             self.call('LogoutOrbishare')
             self.clear_trace()
             self.svc.reset()
@@ -183,8 +184,9 @@ class SignIn(SessionTest):
         self.login(ACCOUNT, PASSWORD, xml_reply(SIGNED_IN), xml_reply(info_xml(
             'info', firstloginUrl=first_login, tokenid=u'T-5econd', username='Bo')))
         self.assertEqual(self.login(), 0)
-        wait_until(lambda: os.path.exists(self.browser + '.links'), 10.0, 'opened link')
-        with open(self.browser + '.links') as opened:
+        links = self.browser + '.links'  # the browser makes the file, then writes the line
+        wait_until(lambda: os.path.exists(links) and os.path.getsize(links) > len(first_login), 10.0, 'whole line')
+        with open(links) as opened:
             self.assertEqual(opened.read().splitlines(), [first_login])
         self.assertEqual(self.state(), (TOKEN, u'Bo'))
 

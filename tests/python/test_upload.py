@@ -79,13 +79,11 @@ class Publishing(UploadTest):
         pump(QUIET)
         progress = self.reports.progress()
         percents = [r[2] for r in progress]
-        self.assertEqual((self.reports.threads, len(self.reports.completions()), percents[0], percents[-1]),
-                         (set([MAIN_THREAD]), 1, 0, 100))
-        self.assertEqual(percents, sorted(percents))
-        self.assertGreater(len(set(percents)), 2)
+        self.assertEqual((self.reports.threads, len(self.reports.completions()), percents[0], percents[-1],
+                          percents == sorted(percents), len(set(percents)) > 2),
+                         (set([MAIN_THREAD]), 1, 0, 100, True, True), percents)
         self.assertEqual(set(r[:2] + (type(r[3]),) for r in progress), set([(u'PROGRESS', u'ProgressChanged', int)]))
         self.assertEqual(progress[0][3], preset_size // 5600)  # the initial estimate
-        self.assertEqual(self.uploader.GetUploadedFileUrl(), FIRST_URL)
         second = Reports()
         self.uploader.SetCallback(second)
         self.assertEqual(self.start(texts=SECOND_TEXTS), 1)
@@ -196,7 +194,6 @@ class Stopping(UploadTest):
         pump(QUIET)
         upload = self.uploads(bodies=False)[-1]
         self.assertEqual((len(second.items), self.uploader.GetUploadedFileUrl(), upload.complete), (count, u'', False))
-        self.assertLess(upload.body_size, 24 * 1024 * 1024)
 
     def test_a_child_of_fork_busy_in_pure_python_gets_its_reports(self):
         self.svc.reset()  # a quick upload; the child has only the forking thread

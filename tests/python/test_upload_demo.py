@@ -16,6 +16,7 @@ import time
 import unittest
 
 from fixtures import PY2, SERVER_HOST, UPLOAD_PATH, RefService, reply, run_python
+from publish_preset import TimeLeft
 
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'publish_preset.py')
 NO_HANG = 30.0  # seconds, well within the ctest bound
@@ -85,18 +86,22 @@ class PublishPresetDemo(unittest.TestCase):
         self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=2 * 1024 * 1024), reply(
             u'<uploadTemplate><errMsg>Title already t\xe4ken</errMsg></uploadTemplate>', status=500)])
         demo = Demo(preset_mb=2)
-        self.assertEqual(demo.finish(), 0, demo.output)
-        self.assertIn(u'Signed in as demo@example.org on api.orbishare.com\n', demo.output)
-        self.assertIn(u'  category 3: Portrait\n  category 7: Landscape\n', demo.output)
+        self.assertEqual((demo.finish(), u'Signed in as demo@example.org on api.orbishare.com\n  category 3: Portrait\n'
+                          u'  category 7: Landscape\n' in demo.output), (0, True), demo.output)
         tenths = [int(BAR.match(line).group(1)) // 10 for line in demo.output.splitlines() if BAR.match(line)]
-        self.assertEqual((tenths, tenths[-1], len(tenths) >= 3), (sorted(set(tenths)), 10, True), demo.output)
-        self.assertEqual((u'\r' in demo.output, u'\x1b' in demo.output), (False, False))
-        self.assertTrue(re.search(u'\\] 100%  about \\d+s left for this file\n'
-                                  u'Published: http://api\\.orbishare\\.com/template/view\\.jsp\\?id=5001\n$', demo.output),
-                        demo.output)
+        self.assertEqual((tenths, tenths[-1], len(tenths) >= 3, u'\r' in demo.output, u'\x1b' in demo.output),
+                         (sorted(set(tenths)), 10, True, False, False), demo.output)
+        self.assertTrue(demo.output.endswith(u'] 100%  done\nPublished: '
+                                             u'http://api.orbishare.com/template/view.jsp?id=5001\n'), demo.output)
         demo = Demo(preset_mb=1)
-        self.assertEqual(demo.finish(), 1, demo.output)
-        self.assertTrue(demo.output.endswith(u'\nFailed: Title already t\xc3\xa4ken\n'), demo.output)
+        self.assertEqual((demo.finish(), demo.output[-30:]), (1, u'\nFailed: Title already t\xc3\xa4ken\n'), demo.output)
+
+    def test_the_time_left_is_shown_from_the_first_percent_steady_at_a_steady_rate_and_done_at_the_end(self):
+        now = [0.0]
+        time_left = TimeLeft(lambda: now[0])
+        for now[0], percent, shown in [(0.5, 0, ''), (1, 1, 'about 99s left'), (1.5, 1, 'about 99s left'),
+                                       (2, 2, 'about 98s left'), (99, 99, 'about 1s left'), (100, 100, 'done')]:
+            self.assertEqual(time_left.status(percent), shown, now[0])  # at 1 % a second
 
     def test_on_a_terminal_ctrl_c_stops_the_bar_where_the_upload_stopped(self):
         self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=1024 * 1024)])
