@@ -11,6 +11,9 @@
 // count. Rates: the worker posts at a set rate for a second while the UI thread
 // runs a Python loop that sleeps 10 ms between turns, as an idle UI would; the
 // UI keeps up when every report has arrived within two turns of the last post.
+// Hosts: inside each desktop loop that Python has here (Qt, GLib, asyncio, Tk),
+// idle in C, the worker posts one report at a time and the time from the post
+// to the callable is taken; the loop's own wake is chosen as an upload does.
 #include <Python.h>
 
 #include <time.h>
@@ -18,14 +21,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "interpreter/PythonApi.h"
 #include "upload/CUploadProgressProxyWindow.h"
+#include "upload/LoopWakes.h"
 #include "upload/PyPresetUploader.h"
 
 namespace {
@@ -91,8 +99,15 @@ PyObject* Sample(PyObject*, PyObject* args) {
   Py_RETURN_TRUE;
 }
 
+PyObject* StartHost(PyObject*, PyObject* args);
+PyObject* HostArrived(PyObject*, PyObject*);
+PyObject* HostUnavailable(PyObject*, PyObject* args);
+
 PyMethodDef kHandoverMethods[] = {
     {"sample", &Sample, METH_VARARGS, nullptr},
+    {"start", &StartHost, METH_VARARGS, nullptr},
+    {"arrived", &HostArrived, METH_NOARGS, nullptr},
+    {"unavailable", &HostUnavailable, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -213,6 +228,181 @@ struct Row {
   std::string cell;
 };
 
+// ---- Hosts: one report at a time, the desktop loop idle in C between them.
+
+constexpr int kHostReports = 200;
+constexpr int kHostGapMinMillis = 2;  // the worker's pause before each post
+constexpr int kHostGapMaxMillis = 12;
+constexpr auto kHostArrivalLimit = std::chrono::seconds(2);
+constexpr double kHostTargetMillis = 5.0;
+constexpr int kHostWatchdogMillis = kHostReports * (kHostGapMaxMillis + 5) + 5000;
+
+// A desktop loop as Python drives it: its set-up, a call of fn after ms, its
+// quit and its run (one line each).
+struct Host {
+  const char* label;
+  const char* setUp;
+  const char* later;
+  const char* quit;
+  const char* run;
+};
+
+const Host kHosts[] = {
+    {"Qt exec_(), offscreen",
+     "from PyQt5.QtCore import QCoreApplication, QTimer; app = QCoreApplication([])",
+     "QTimer.singleShot(ms, fn)", "app.quit()", "app.exec_()"},
+    {"GLib MainLoop().run()", "from gi.repository import GLib; loop = GLib.MainLoop()",
+     "GLib.timeout_add(ms, lambda: fn() and False)", "loop.quit()", "loop.run()"},
+    {"asyncio run_forever()", "import asyncio; loop = asyncio.new_event_loop()",
+     "loop.call_later(ms / 1000.0, fn)", "loop.stop()", "loop.run_forever(); loop.close()"},
+    {"Tk mainloop()", "import tkinter; root = tkinter.Tk(); root.withdraw()",
+     "root.after(ms, fn)", "root.quit()", "root.mainloop(); root.destroy()"},
+};
+
+// The host's loop starts the run from a timer of its own and quits at the last
+// report, or at the watchdog when reports went missing. A host that cannot be
+// set up here (not installed, no display) says why.
+constexpr char kHostTemplate[] =
+    "try:\n"
+    "    %s\n"
+    "except ImportError:\n"
+    "    handover.unavailable('not installed')\n"
+    "except Exception as error:\n"
+    "    handover.unavailable(str(error)[:60])\n"
+    "else:\n"
+    "    def later(ms, fn): %s\n"
+    "    def quit_loop(): %s\n"
+    "    def host_report(*report):\n"
+    "        if handover.arrived(): quit_loop()\n"
+    "    later(0, lambda: handover.start(host_report))\n"
+    "    later(%d, quit_loop)\n"
+    "    %s\n";
+
+// What the worker and the host's loop share during one host's run.
+struct HostRun {
+  std::unique_ptr<upload::PyPresetUploader> uploader;
+  std::unique_ptr<upload::CUploadProgressProxyWindow> proxy;
+  std::thread worker;
+  std::mutex lock;
+  std::condition_variable reached;
+  Clock::time_point postedAt;  // guarded by lock, as the rest below
+  bool waiting = false;
+  bool lost = false;
+  std::vector<double> millis;
+  std::string unavailable;
+};
+
+HostRun* g_host = nullptr;
+
+// Each report waits for the one before to reach the callable, so the loop
+// has nothing queued when the post comes.
+void PostOneAtATime(HostRun& run) {
+  std::mt19937 random(20);
+  std::uniform_int_distribution<int> gap(kHostGapMinMillis, kHostGapMaxMillis);
+  for (long i = 0; i < kHostReports; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
+    {
+      std::lock_guard<std::mutex> held(run.lock);
+      run.waiting = true;
+      run.postedAt = Clock::now();
+    }
+    // Outside the lock: the callable takes it on the UI thread.
+    PostReport(*run.proxy, i);
+    std::unique_lock<std::mutex> held(run.lock);
+    if (!run.reached.wait_for(held, kHostArrivalLimit, [&] { return !run.waiting; })) {
+      run.lost = true;
+      run.waiting = false;  // a late arrival is not timed
+      return;
+    }
+  }
+}
+
+// handover.start(callable): in the host's running loop, on the UI thread, as an
+// upload starts there: the window is made and the loop's wakes chosen.
+PyObject* StartHost(PyObject*, PyObject* args) {
+  PyObject* callable = nullptr;
+  if (!PyArg_ParseTuple(args, "O", &callable)) return nullptr;
+  HostRun& run = *g_host;
+  run.uploader.reset(new upload::PyPresetUploader(L"api.orbishare.com", L"0123456789abcdef01234567",
+                                                  L"5.0", L"Retail",
+                                                  L"7f3c2a10-0000-4000-8000-000000000001"));
+  run.uploader->SetCallback(callable);
+  run.proxy.reset(new upload::CUploadProgressProxyWindow(run.uploader.get()));
+  if (!run.proxy->CreateHiddenWindow() || !upload::ChooseLoopWakes()) {
+    PyErr_SetString(PyExc_RuntimeError, "no window or no loop to wake");
+    return nullptr;
+  }
+  run.worker = std::thread([&run] { PostOneAtATime(run); });
+  Py_RETURN_NONE;
+}
+
+// handover.arrived(): in the callable; true at the last report.
+PyObject* HostArrived(PyObject*, PyObject*) {
+  HostRun& run = *g_host;
+  std::lock_guard<std::mutex> held(run.lock);
+  if (run.waiting) {
+    run.millis.push_back(Seconds(Clock::now() - run.postedAt) * 1e3);
+    run.waiting = false;
+    run.reached.notify_one();
+  }
+  return PyBool_FromLong(run.millis.size() == kHostReports);
+}
+
+// handover.unavailable(reason)
+PyObject* HostUnavailable(PyObject*, PyObject* args) {
+  const char* reason = nullptr;
+  if (!PyArg_ParseTuple(args, "s", &reason)) return nullptr;
+  g_host->unavailable = reason;
+  Py_RETURN_NONE;
+}
+
+// A host's text, fit for a JSON string without escapes.
+std::string Plain(std::string text) {
+  for (char& c : text) {
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < ' ') c = '\'';
+  }
+  return text;
+}
+
+// The cell of one host, and its median (negative when it has none).
+std::string MeasureHost(const Host& host, double& median) {
+  HostRun run;
+  g_host = &run;
+  char code[1024];
+  std::snprintf(code, sizeof code, kHostTemplate, host.setUp, host.later, host.quit,
+                kHostWatchdogMillis, host.run);
+  const bool ran = PyRun_SimpleString(code) == 0;
+  Py_BEGIN_ALLOW_THREADS
+  if (run.worker.joinable()) run.worker.join();
+  Py_END_ALLOW_THREADS
+  run.proxy.reset();
+  run.uploader.reset();
+  g_host = nullptr;
+  median = -1;
+  if (!run.unavailable.empty()) return Plain(run.unavailable);
+  if (!ran || run.lost || run.millis.size() != kHostReports) {
+    return Format("LOST: %zu of %d reports reached the callable in time", run.millis.size(),
+                  kHostReports);
+  }
+  median = Median(run.millis);
+  const double worst = *std::max_element(run.millis.begin(), run.millis.end());
+  return Format("%.2f / %.2f %s", median, worst, median < kHostTargetMillis ? "met" : "MISSED");
+}
+
+// The worst of the hosts' medians, or a negative value when no host ran.
+double AddHostRows(std::vector<Row>& rows) {
+  // Without site, as the interpreter is hosted here, no toolkit is on the path.
+  PyRun_SimpleString("import site; site.main()");
+  double worstMedian = -1;
+  for (const Host& host : kHosts) {
+    double median = -1;
+    const std::string cell = MeasureHost(host, median);
+    rows.push_back({Format("host %s: median / worst, ms", host.label), cell});
+    worstMedian = std::max(worstMedian, median);
+  }
+  return worstMedian;
+}
+
 void AddBurstRows(const BurstCost& bare, const BurstCost& full, std::vector<Row>& rows) {
   rows.push_back({"burst: worker's post (copy, queue, yield), us", Format("%.2f", full.postMicros)});
   rows.push_back({"burst: UI dispatch and command, no callable, us",
@@ -257,8 +447,11 @@ void PrintFigures(const std::vector<Row>& rows, const std::string& ratios) {
   }
   std::printf("],\n \"notes\": [\"rates: the worker posts for %.0f s while the UI thread turns "
               "every %.0f ms; a cell: posted /s, last report's delay, UI thread time per report, "
-              "kept up\"],\n \"ratios\": \"%s\"}\n",
-              Seconds(kRateWindow), kUiTurnSeconds * 1e3, ratios.c_str());
+              "kept up\", \"hosts: %d reports, each posted %d to %d ms after the one before "
+              "reached the callable; wall time from the post to the callable, the loop idle in C (target: "
+              "median < %.0f ms)\"],\n \"ratios\": \"%s\"}\n",
+              Seconds(kRateWindow), kUiTurnSeconds * 1e3, kHostReports, kHostGapMinMillis,
+              kHostGapMaxMillis, kHostTargetMillis, ratios.c_str());
 }
 
 }  // namespace
@@ -282,6 +475,7 @@ int main() {
   std::vector<Row> rows;
   AddBurstRows(bare, full, rows);
   const RateSummary rates = AddRateRows(proxy, rows);
+  const double hostMedian = AddHostRows(rows);
 
   const double worstUi = std::max(full.dispatchMicros, rates.worstUiMicros);
   // With reports queued up, as at capacity, each costs what a burst shows.
@@ -290,9 +484,11 @@ int main() {
                   Format("%.2f %s", worstUi, worstUi < kTargetMicros ? "met" : "MISSED")});
   rows.push_back({"highest rate the UI kept up with, /s", Format("%.0f", rates.sustained)});
   rows.push_back({"UI capacity at its burst cost, /s", Format("%.0f", uiCapacity)});
+  const std::string hostRatio =
+      hostMedian < 0 ? "no host" : Format("%.3f", hostMedian / kHostTargetMillis);
   PrintFigures(rows, Format("ui_per_report/target %.3f  python_call/dispatch_only %.2f  "
-                            "ui_capacity/worker_flat_out %.2f",
+                            "ui_capacity/worker_flat_out %.2f  host_median_worst/target %s",
                             worstUi / kTargetMicros, full.dispatchMicros / bare.dispatchMicros,
-                            uiCapacity / rates.flatOut));
+                            uiCapacity / rates.flatOut, hostRatio.c_str()));
   return 0;
 }

@@ -1,22 +1,40 @@
-"""The demo program end to end: through a pipe a line per tenth of the upload, on a
-terminal one bar redrawn in place, and a last line that says what became of the upload."""
+"""The demo programs end to end: through a pipe a line per tenth of the upload, on a
+terminal one bar redrawn in place, and a last line that says what became of the upload;
+the Qt window's bar and outcome, and its Cancel button."""
+# ctest timeout: 120
 import errno
+import json
 import os
 import pty
 import re
 import select
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
-from fixtures import SERVER_HOST, UPLOAD_PATH, RefService, reply
+from fixtures import PY2, SERVER_HOST, UPLOAD_PATH, RefService, reply, run_python
 from publish_preset import TimeLeft
 
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'publish_preset.py')
 NO_HANG = 30.0  # seconds, well within the ctest bound
 CLEAR_TO_END = u'\x1b[K'
 BAR = re.compile(u'\\[[#.]{40}\\] +(\\d+)%  ')
+
+
+# The Qt demo in-process under Xvfb, left to close itself at the outcome; with an
+# argument, its Cancel button is clicked at the first progress. Then its widgets are read.
+QT_DRIVER = r'''
+import json, sys
+from PyQt5.QtWidgets import QApplication
+from publish_preset_qt import publish
+cancel = lambda window: window.bar.valueChanged.connect(lambda value: value > 0 and window.button.click())
+app = QApplication([])
+window = publish(app, ['--preset-mb', '4', '--close-when-done'], cancel if sys.argv[1:] else lambda window: None)
+print(json.dumps([window.bar.value() == 100, window.status.text(), window.button.text()]))
+'''
 
 
 class Demo(object):
@@ -99,6 +117,17 @@ class PublishPresetDemo(unittest.TestCase):
         self.assertLess(int(BAR.match(redraws[-1]).group(1)), 100, demo.output)
         [upload] = self.svc.requests(host=SERVER_HOST, path=UPLOAD_PATH, bodies=False)
         self.assertFalse(upload.complete)
+
+    def test_the_qt_window_s_bar_and_outcome_of_a_published_and_of_a_cancelled_upload(self):
+        if PY2 or not shutil.which('xvfb-run') or not __import__('importlib.util').util.find_spec('PyQt5'):
+            self.skipTest('the window needs PyQt5 for Python 3 and xvfb-run')
+        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=2 * 1024 * 1024)], repeat=True)
+        os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), QT_QPA_PLATFORM='xcb')  # else Qt writes notes
+        self.addCleanup(shutil.rmtree, os.environ['XDG_RUNTIME_DIR'])
+        url = u'Published: http://api.orbishare.com/template/view.jsp?id=5001'
+        for args, outcome in (((), [True, url, u'Close']), (('cancel',), [False, u'Cancelled', u'Close'])):
+            status, out, err = run_python(QT_DRIVER, *args, timeout=NO_HANG, wrapper=['xvfb-run', '-a', 'timeout', '30'])
+            self.assertEqual((status, err, out.splitlines()[-1:]), (0, '', [json.dumps(outcome)]), out)
 
 
 if __name__ == '__main__':
