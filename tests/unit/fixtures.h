@@ -1,6 +1,4 @@
-// Fixtures of more than one C++ unit test: an embedded interpreter, environment
-// settings, a temporary working folder and a listener that writes every upload
-// event down.
+// Fixtures of more than one C++ unit test.
 #pragma once
 
 #include <Python.h>

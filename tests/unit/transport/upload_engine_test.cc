@@ -1,6 +1,5 @@
-// The upload form, its URL rules, the byte-exact multipart body, the engine's
-// timing, progress, cancel and file faults against a recording connection, and
-// the chunk pause setting.
+// The upload form, its URL rules and byte-exact body, and the engine's timing,
+// progress, cancel and file faults against a recording connection.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,7 +1,5 @@
-// The hand-over from the worker to the UI thread: the worker thread's start
-// gate, window message queues and their wakes (pending calls: whenever the main
-// thread runs Python code), the proxy window that copies every upload event
-// into a message, and the percentages the uploader reports.
+// The hand-over from the worker to the UI thread: the worker's start gate, window
+// message queues and their wakes, the proxy window, and the reported percentages.
 // ctest timeout: 90
 #include <gtest/gtest.h>
 

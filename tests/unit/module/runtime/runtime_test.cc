@@ -1,6 +1,5 @@
-// What only C++ sees of the binding runtime: which foreign types are trusted
-// as pointer objects, the ring's type look-up, and copies made
-// before a refusal. What Python sees is in the Python binding suite.
+// What only C++ sees of the binding runtime; what Python sees is in the Python
+// binding suite.
 #include <Python.h>
 #include <gtest/gtest.h>
 
