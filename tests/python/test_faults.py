@@ -6,9 +6,8 @@ import unittest
 
 import _PyUploader as native
 from fixtures import (DETECTION_HOST, SERVER_HOST, STAGING_HOST, UPLOAD_PATH, UploadTest, b64, counts, reply,
-                      settled, text_type)
+                      settled, text_type, xml_reply)
 
-XML = ['Content-Type', 'text/xml; charset=UTF-8']
 NESTING = 100000
 TEN_MB = 10 * 1000 * 1000
 GARBAGE = b'SSH-2.0-OpenSSH_9.2\r\n\x00\x01\xfe\xff<<binary>>\r\n\r\n'
@@ -70,7 +69,7 @@ def cut_short(document):
 
 
 def in_slot(text, prefix=b''):
-    return lambda document: reply(prefix + document % text, 200, [XML])
+    return lambda document: xml_reply(prefix + document % text)
 
 
 # (fault, reply made from the operation's document, the text it carries or FAILED)

@@ -33,12 +33,6 @@ def never_accepting(port):
         listener.close()
 
 
-def session_on(host):
-    session = native.new_OBLoginData(u'5.0', u'Retail', u'machine-1')
-    native.OBLoginData_SetOBURLAsReg(session, text_type(host))
-    return session
-
-
 class Files(Test):
 
     def test_only_a_regular_hive_file_of_at_most_1_mib_is_read(self):
@@ -134,10 +128,11 @@ class Uploads(UploadTest):
         self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(drip=2), reply(delay=LATE),
                                                    reply(u'<uploadTemplate/>' * 9, pieces=[9], pause=99)])
         self.svc.script(SERVER_HOST, '/servlet/getPresetCategory', [reply(drip=2)])
-        sessions = dict((name, session_on(host)) for name, host in (
-            ('sign-in', UNANSWERED_HOST), ('categories', SERVER_HOST)))
-        for session in sessions.values():
-            self.addCleanup(native.delete_OBLoginData, session)
+        sessions = {}
+        for name, host in (('sign-in', UNANSWERED_HOST), ('categories', SERVER_HOST)):
+            sessions[name] = native.new_OBLoginData(u'5.0', u'Retail', u'machine-1')
+            self.addCleanup(native.delete_OBLoginData, sessions[name])
+            native.OBLoginData_SetOBURLAsReg(sessions[name], text_type(host))
         results, took = {}, {}
 
         def timed(name, operation, *args):
