@@ -209,6 +209,14 @@ class Stopping(UploadTest):
             ''' % (self.preset, self.images), timeout=30)
         self.assertEqual((code, out), (0, '[1]\n'), err)
 
+    def test_a_preset_cut_short_while_it_streams_fails_the_upload(self):
+        # Only the real connection's read callback sees the file end inside a chunk.
+        self.svc.script(SERVER_HOST, UPLOAD_PATH, [reply(read_rate=1024 * 1024)])
+        self.assertEqual(self.start(), 1)
+        self.wait_for_progress()
+        open(self.preset, 'r+b').truncate(40000)
+        self.assertEqual((self.completion()[2:], self.uploads(bodies=False)[-1].complete), (FAILED, False))
+
     def test_an_interpreter_exiting_mid_upload_ends_at_once_and_cuts_the_upload_off(self):
         # The uploader in a global (destroyed as the globals are cleared) or in a
         # reference cycle (never collected: its worker still runs when the process ends).
